@@ -1,0 +1,243 @@
+#include "platform/desktop.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <map>
+
+#include "platform/renderer.h"
+
+namespace brimble::platform {
+
+namespace {
+
+constexpr int kMouseFinger = 0;
+constexpr int kFingerBase = 1;  // SDL finger ids map above the mouse
+constexpr Sint16 kStickDeadZone = 12000;
+constexpr Uint16 kRumbleStrength = 0xA000;
+constexpr Uint32 kRumbleMs = 300;
+
+std::string keyName(SDL_Keycode code) {
+    switch (code) {
+        case SDLK_AC_BACK:
+            return "ac back";
+        case SDLK_APPLICATION:
+        case SDLK_MENU:
+            return "menu";
+        case SDLK_VOLUMEUP:
+            return "volumeup";
+        case SDLK_VOLUMEDOWN:
+            return "volumedown";
+        default:
+            break;
+    }
+    std::string n = SDL_GetKeyName(code);
+    std::transform(n.begin(), n.end(), n.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return n;
+}
+
+const char* padName(Uint8 button) {
+    switch (button) {
+        case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+        case SDL_CONTROLLER_BUTTON_LEFTSHOULDER:
+            return "left";
+        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+        case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER:
+            return "right";
+        case SDL_CONTROLLER_BUTTON_A:
+            return "space";
+        case SDL_CONTROLLER_BUTTON_START:
+            return "p";
+        case SDL_CONTROLLER_BUTTON_B:
+            return "escape";
+        default:
+            return nullptr;
+    }
+}
+
+struct Letterbox {
+    double scale = 1, ox = 0, oy = 0;
+    static Letterbox of(int w, int h) {
+        Letterbox l;
+        l.scale = std::min(w / double(kLogicalWidth), h / double(kLogicalHeight));
+        l.ox = (w - kLogicalWidth * l.scale) / 2;
+        l.oy = (h - kLogicalHeight * l.scale) / 2;
+        return l;
+    }
+    void toLogical(double px, double py, double& x, double& y) const {
+        x = (px - ox) / scale;
+        y = (py - oy) / scale;
+    }
+};
+
+}  // namespace
+
+int runDesktop(Platform& p, const DesktopOptions& options) {
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS) != 0) {
+        std::fprintf(stderr, "brimble: cannot start the display: %s\n", SDL_GetError());
+        return 1;
+    }
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+    // Touch and mouse are handled separately; synthesised copies would double every tap.
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    SDL_Window* window = SDL_CreateWindow("Brimble", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                          options.width, options.height, flags);
+    if (!window) {
+        std::fprintf(stderr, "brimble: cannot open a window: %s\n", SDL_GetError());
+        SDL_Quit();
+        return 1;
+    }
+    SDL_Renderer* sdl = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
+    if (!sdl) sdl = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    if (!sdl) {
+        std::fprintf(stderr, "brimble: cannot draw to the window: %s\n", SDL_GetError());
+        SDL_DestroyWindow(window);
+        SDL_Quit();
+        return 1;
+    }
+
+    std::map<SDL_JoystickID, SDL_GameController*> pads;
+    p.device.hooks.idleTimer = [](bool on) {
+        // The idle timer "on" lets the screen saver run; off keeps the screen awake.
+        if (on)
+            SDL_EnableScreenSaver();
+        else
+            SDL_DisableScreenSaver();
+    };
+    p.device.hooks.vibrate = [&pads] {
+        for (auto& [id, pad] : pads)
+            SDL_GameControllerRumble(pad, kRumbleStrength, kRumbleStrength, kRumbleMs);
+    };
+    p.device.hooks.openUrl = [](const std::string& url) {
+        if (!openWithDesktop(url))
+            std::fprintf(stderr, "brimble: could not open %s\n", url.c_str());
+    };
+
+    {
+        Renderer renderer(sdl, p.fonts, p.config().assetDir);
+        const Uint64 freq = SDL_GetPerformanceFrequency();
+        const Uint64 frameTicks = freq / 30;
+        Uint64 next = SDL_GetPerformanceCounter();
+        int stickX = 0;  // -1, 0, +1: the stick's side, so crossing the dead zone presses once
+        bool running = true;
+        while (running && !p.device.quitRequested()) {
+            int winW = 0, winH = 0, outW = 0, outH = 0;
+            SDL_GetWindowSize(window, &winW, &winH);
+            SDL_GetRendererOutputSize(sdl, &outW, &outH);
+            Letterbox box = Letterbox::of(winW, winH);
+            SDL_Event ev;
+            while (SDL_PollEvent(&ev)) {
+                double x, y;
+                switch (ev.type) {
+                    case SDL_QUIT:
+                        running = false;
+                        break;
+                    case SDL_MOUSEBUTTONDOWN:
+                    case SDL_MOUSEBUTTONUP: {
+                        bool down = ev.type == SDL_MOUSEBUTTONDOWN;
+                        if (ev.button.button == SDL_BUTTON_X1) {
+                            p.input.pushKey("mouseback", down);
+                        } else if (ev.button.button == SDL_BUTTON_LEFT) {
+                            box.toLogical(ev.button.x, ev.button.y, x, y);
+                            p.input.pushTouch(kMouseFinger, down ? Phase::Began : Phase::Ended, x,
+                                              y);
+                        }
+                        break;
+                    }
+                    case SDL_MOUSEMOTION:
+                        if (ev.motion.state & SDL_BUTTON_LMASK) {
+                            box.toLogical(ev.motion.x, ev.motion.y, x, y);
+                            p.input.pushTouch(kMouseFinger, Phase::Moved, x, y);
+                        }
+                        break;
+                    case SDL_FINGERDOWN:
+                    case SDL_FINGERUP:
+                    case SDL_FINGERMOTION: {
+                        // Finger positions come normalised to the window.
+                        box.toLogical(ev.tfinger.x * winW, ev.tfinger.y * winH, x, y);
+                        Phase ph = ev.type == SDL_FINGERDOWN ? Phase::Began
+                                   : ev.type == SDL_FINGERUP ? Phase::Ended
+                                                             : Phase::Moved;
+                        int id = kFingerBase + static_cast<int>(ev.tfinger.fingerId % 999);
+                        p.input.pushTouch(id, ph, x, y);
+                        break;
+                    }
+                    case SDL_KEYDOWN:
+                    case SDL_KEYUP: {
+                        if (ev.key.repeat) break;
+                        bool down = ev.type == SDL_KEYDOWN;
+                        if (ev.key.keysym.sym == SDLK_F11) {
+                            if (down) {
+                                bool full =
+                                    SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+                                SDL_SetWindowFullscreen(window,
+                                                        full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+                            }
+                            break;
+                        }
+                        p.input.pushKey(keyName(ev.key.keysym.sym), down);
+                        break;
+                    }
+                    case SDL_CONTROLLERDEVICEADDED:
+                        if (SDL_GameController* pad = SDL_GameControllerOpen(ev.cdevice.which))
+                            pads[SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad))] = pad;
+                        break;
+                    case SDL_CONTROLLERDEVICEREMOVED:
+                        if (auto it = pads.find(ev.cdevice.which); it != pads.end()) {
+                            SDL_GameControllerClose(it->second);
+                            pads.erase(it);
+                        }
+                        break;
+                    case SDL_CONTROLLERBUTTONDOWN:
+                    case SDL_CONTROLLERBUTTONUP:
+                        if (const char* name = padName(ev.cbutton.button))
+                            p.input.pushKey(name, ev.type == SDL_CONTROLLERBUTTONDOWN);
+                        break;
+                    case SDL_CONTROLLERAXISMOTION:
+                        if (ev.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX) {
+                            int side = ev.caxis.value < -kStickDeadZone  ? -1
+                                       : ev.caxis.value > kStickDeadZone ? 1
+                                                                         : 0;
+                            if (side != stickX) {
+                                if (stickX) p.input.pushKey(stickX < 0 ? "left" : "right", false);
+                                if (side) p.input.pushKey(side < 0 ? "left" : "right", true);
+                                stickX = side;
+                            }
+                        }
+                        break;
+                    default:
+                        break;
+                }
+            }
+            if (!running) break;
+            p.frame();
+            renderer.draw(p.display, p.display.stage().handle(), outW, outH);
+            SDL_RenderPresent(sdl);
+
+            // Frame-locked: the game runs 30 frames a second of virtual time; when the machine
+            // falls behind it slows down rather than skipping simulation.
+            next += frameTicks;
+            Uint64 now = SDL_GetPerformanceCounter();
+            if (now < next) {
+                SDL_Delay(static_cast<Uint32>((next - now) * 1000 / freq));
+            } else if (now - next > frameTicks * 5) {
+                next = now;
+            }
+        }
+        renderer.clearCaches();
+    }
+    p.device.hooks = {};
+    for (auto& [id, pad] : pads) SDL_GameControllerClose(pad);
+    SDL_DestroyRenderer(sdl);
+    SDL_DestroyWindow(window);
+    SDL_Quit();
+    return 0;
+}
+
+}  // namespace brimble::platform

@@ -1,0 +1,19 @@
+// The desktop backend: an SDL2 window titled "Brimble" (resizable, the 480 x 320 logical
+// screen letterboxed, F11 for full screen) running the platform's frames at 30 a second.
+// Mouse and touch become touches in logical units; keys and a gamepad become key names
+// (the stick and shoulder buttons are "left"/"right", A is "space", Start is "p", B is back).
+#pragma once
+
+#include "platform/platform.h"
+
+namespace brimble::platform {
+
+struct DesktopOptions {
+    bool fullscreen = false;
+    int width = 960, height = 640;
+};
+
+// Runs until the game quits or the window is closed; returns the process exit status.
+int runDesktop(Platform& platform, const DesktopOptions& options);
+
+}  // namespace brimble::platform

@@ -1,0 +1,160 @@
+#include "platform/driver.h"
+
+#include <cmath>
+#include <sstream>
+
+#include "platform/renderer.h"
+
+namespace brimble::platform {
+
+void Driver::frames(int n) {
+    for (int i = 0; i < n; ++i) p_.frame();
+}
+
+void Driver::waitMs(double ms) {
+    double until = p_.timeline.now() + ms - 1e-6;
+    while (p_.timeline.now() < until) p_.frame();
+}
+
+void Driver::tap(double x, double y) {
+    p_.input.pushTouch(0, Phase::Began, x, y);
+    p_.input.pushTouch(0, Phase::Ended, x, y);
+    p_.frame();
+}
+
+void Driver::touch(double x, double y, Phase phase, int finger) {
+    p_.input.pushTouch(finger, phase, x, y);
+    p_.frame();
+}
+
+bool Driver::tapOn(Obj obj) {
+    if (!obj.alive()) return false;
+    double x, y;
+    screenPos(obj, x, y);
+    tap(x, y);
+    return true;
+}
+
+void Driver::key(const std::string& name, bool down) {
+    p_.input.pushKey(name, down);
+    p_.frame();
+}
+
+void Driver::press(const std::string& name) {
+    p_.input.pushKey(name, true);
+    p_.input.pushKey(name, false);
+    p_.frame();
+}
+
+void Driver::screenPos(Obj obj, double& x, double& y) const {
+    Affine m = p_.display.worldTransform(obj.handle());
+    x = m.tx;
+    y = m.ty;
+}
+
+Obj Driver::find(Obj root, const std::function<bool(const Node&)>& pred) const {
+    Display& d = p_.display;
+    Handle start = root ? root.handle() : d.stage().handle();
+    Handle found;
+    d.walk(start, [&](const Node& n, int) {
+        if (found.gen == 0 && pred(n)) found = n.self;
+    });
+    return found.gen ? Obj(&d, found) : Obj();
+}
+
+Obj Driver::findByImage(const std::string& image, Obj root) const {
+    return find(root, [&](const Node& n) {
+        return (n.kind == Kind::Image || n.kind == Kind::Sprite) && n.image == image;
+    });
+}
+
+Obj Driver::findByText(const std::string& text, Obj root) const {
+    return find(root, [&](const Node& n) { return n.kind == Kind::Text && n.text == text; });
+}
+
+Obj Driver::findByName(const std::string& myName, Obj root) const {
+    return find(root, [&](const Node& n) { return n.myName == myName; });
+}
+
+std::vector<Obj> Driver::all(Obj root) const {
+    std::vector<Obj> out;
+    Display& d = p_.display;
+    d.walk(root ? root.handle() : d.stage().handle(),
+           [&](const Node& n, int) { out.emplace_back(&d, n.self); });
+    return out;
+}
+
+std::string Driver::dump(Obj root) const {
+    static const char* kinds[] = {"group", "image", "rect", "text", "sprite"};
+    std::ostringstream out;
+    Display& d = p_.display;
+    d.walk(root ? root.handle() : d.stage().handle(), [&](const Node& n, int depth) {
+        out << std::string(static_cast<size_t>(depth) * 2, ' ') << kinds[static_cast<int>(n.kind)];
+        if (!n.image.empty()) out << " " << n.image;
+        if (n.kind == Kind::Text) out << " \"" << n.text << "\"";
+        if (!n.myName.empty()) out << " myName=" << n.myName;
+        out << " at " << n.x << "," << n.y << " alpha " << n.alpha << "\n";
+    });
+    return out.str();
+}
+
+bool Driver::screenshot(const std::filesystem::path& file, int width, int height) {
+    return renderPng(p_.display, p_.display.stage().handle(), p_.fonts, p_.config().assetDir, file,
+                     width, height);
+}
+
+bool Driver::runScript(const std::string& text, std::string& error) {
+    std::istringstream in(text);
+    std::string line;
+    int lineNo = 0;
+    auto fail = [&](const std::string& why) {
+        error = "script line " + std::to_string(lineNo) + ": " + why + ": " + line;
+        return false;
+    };
+    while (std::getline(in, line)) {
+        ++lineNo;
+        std::istringstream words(line);
+        std::string verb;
+        if (!(words >> verb) || verb[0] == '#') continue;
+        std::string extra;
+        if (verb == "wait") {
+            double ms;
+            if (!(words >> ms) || ms < 0 || (words >> extra)) return fail("expected: wait MS");
+            waitMs(ms);
+        } else if (verb == "tap") {
+            double x, y;
+            if (!(words >> x >> y) || (words >> extra)) return fail("expected: tap X Y");
+            tap(x, y);
+        } else if (verb == "touch") {
+            double x, y;
+            std::string phase;
+            if (!(words >> x >> y >> phase) || (words >> extra))
+                return fail("expected: touch X Y began|moved|ended");
+            Phase ph;
+            if (phase == "began")
+                ph = Phase::Began;
+            else if (phase == "moved")
+                ph = Phase::Moved;
+            else if (phase == "ended")
+                ph = Phase::Ended;
+            else
+                return fail("touch phase must be began, moved or ended");
+            touch(x, y, ph);
+        } else if (verb == "key") {
+            std::string name, phase;
+            if (!(words >> name >> phase) || (words >> extra) || (phase != "down" && phase != "up"))
+                return fail("expected: key NAME down|up");
+            key(name, phase == "down");
+        } else if (verb == "screenshot") {
+            std::string file;
+            if (!(words >> file) || (words >> extra)) return fail("expected: screenshot FILE");
+            if (!screenshot(file)) return fail("could not write the screenshot");
+        } else {
+            return fail("unknown action (wait, tap, touch, key, screenshot)");
+        }
+        if (p_.device.quitRequested()) break;
+    }
+    return true;
+}
+
+}  // namespace brimble::platform

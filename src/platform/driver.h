@@ -1,0 +1,57 @@
+// The headless test driver: runs frames of a Platform with no window and no sound device,
+// presses touches and keys, finds objects by picture, text or myName, reads the display tree
+// and alerts, answers alerts, and renders PNG screenshots with the software renderer.
+//
+// Scripts replay a session line by line:
+//   wait MS | tap X Y | touch X Y began|moved|ended | key NAME down|up | screenshot FILE
+// with blank lines and lines starting with "#" ignored.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace brimble::platform {
+
+class Driver {
+  public:
+    explicit Driver(Platform& platform) : p_(platform) {}
+
+    void frames(int n);
+    // Runs whole frames until at least ms of virtual time have passed.
+    void waitMs(double ms);
+
+    // A press and release at a logical point, delivered in one frame.
+    void tap(double x, double y);
+    void touch(double x, double y, Phase phase, int finger = 0);
+    // Taps an object's centre (false when it is dead).
+    bool tapOn(Obj obj);
+    void key(const std::string& name, bool down);
+    // A key pressed and released in one frame.
+    void press(const std::string& name);
+
+    // The first live object inside root (the stage when null) in drawing order, shown or not.
+    Obj findByImage(const std::string& image, Obj root = {}) const;
+    Obj findByText(const std::string& text, Obj root = {}) const;
+    Obj findByName(const std::string& myName, Obj root = {}) const;
+    std::vector<Obj> all(Obj root = {}) const;
+    // Screen position of an object's centre.
+    void screenPos(Obj obj, double& x, double& y) const;
+    // One line per object: kind, picture/text/name, position; for failure messages.
+    std::string dump(Obj root = {}) const;
+
+    bool screenshot(const std::filesystem::path& file, int width = 960, int height = 640);
+
+    // Runs a script; false with a message naming the line when it is malformed.
+    bool runScript(const std::string& text, std::string& error);
+
+    Platform& platform() { return p_; }
+
+  private:
+    Obj find(Obj root, const std::function<bool(const Node&)>& pred) const;
+    Platform& p_;
+};
+
+}  // namespace brimble::platform

@@ -1,0 +1,99 @@
+#include "platform/platform.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+
+namespace brimble::platform {
+
+namespace fs = std::filesystem;
+
+fs::path defaultDataDir() {
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
+        return fs::path(xdg) / "brimble";
+    if (const char* home = std::getenv("HOME"); home && *home)
+        return fs::path(home) / ".local" / "share" / "brimble";
+    return fs::current_path() / "brimble-data";
+}
+
+fs::path defaultAssetDir() {
+    std::error_code ec;
+    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    if (!ec) {
+        fs::path beside = exe.parent_path() / "assets";
+        if (fs::is_directory(beside, ec)) return beside;
+    }
+    return fs::path(BRIMBLE_ASSET_DIR);
+}
+
+namespace {
+std::unique_ptr<Audio> makeAudio(const PlatformConfig& c) {
+    if (c.headless) return std::make_unique<SilentAudio>(c.assetDir);
+    return makeOpenAlAudio(c.assetDir);
+}
+}  // namespace
+
+Platform::Platform(PlatformConfig config)
+    : timeline(display),
+      input(display),
+      scenes(display, timeline, input),
+      saves(config.dataDir),
+      audio(makeAudio(config)),
+      overlay_(display.newGroup(display.stage())),
+      alerts(display, overlay_),
+      device(display, overlay_, config.dataDir),
+      config_(std::move(config)) {
+    display.setMetrics(&fonts);
+    std::error_code ec;
+    fs::create_directories(config_.dataDir, ec);
+    if (config_.seed) device.fixClock(static_cast<int64_t>(*config_.seed));
+    input.setTouchRoot([this] { return touchRoot(); });
+    input.setKeyFilter([this](const KeyEvent& e) {
+        // The release of a key whose press went to a dialog belongs to the dialog too.
+        if (e.phase == "up" && swallowed_.erase(e.keyName)) return true;
+        if (!alerts.visible()) return false;
+        // A dialog takes the back key as "cancel" and keeps every key from the screen below.
+        if (e.phase == "down") swallowed_.insert(e.keyName);
+        if (e.keyName == "back" && e.phase == "down") alerts.answer(0);
+        return true;
+    });
+    input.setUnhandledKey([this](const KeyEvent& e) {
+        // The device closes the application on an unhandled back press.
+        if (e.keyName == "back" && e.phase == "down") device.quit();
+    });
+}
+
+Platform::~Platform() {
+    // Scenes first: their unloadMe and owned work may still reach the services.
+    scenes.shutdown();
+}
+
+void Platform::setRoot(Obj root) {
+    root_ = root;
+    display.insert(display.stage(), root);
+    display.toFront(overlay_);  // the overlay stays above whatever the game draws
+}
+
+Handle Platform::touchRoot() const {
+    if (alerts.visible()) return alerts.touchRoot();
+    if (device.activityIndicator()) return {};
+    // While scenes cross-fade only the incoming one takes touches; the one being left must
+    // not start another move.
+    if (scenes.fading()) return scenes.touchRoot();
+    return display.stageHandle();
+}
+
+void Platform::frame() {
+    timeline.advanceClock();
+    input.dispatch();
+    timeline.runTimers();
+    timeline.runTweens();
+    timeline.runEnterFrame();
+    // Physics steps here, then HTTP completions are delivered, once those services exist.
+    scenes.step();
+    audio->update(kFrameMs);
+    device.step(timeline.now());
+    display.advanceSprites(timeline.now());
+}
+
+}  // namespace brimble::platform

@@ -1,0 +1,41 @@
+// Draws the display list with an SDL renderer: the 480 x 320 logical screen letterboxed into
+// the output, every object with its full affine transform and alpha (RenderCopyEx where a
+// rotation and scale suffice, RenderGeometry for skewed quads), off-screen objects culled,
+// hue-rotated pictures and rasterised texts cached. Texts are rasterised at the output's
+// pixel size, so they stay sharp at any window size.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+
+#include "platform/display.h"
+#include "platform/fonts.h"
+
+struct SDL_Renderer;
+
+namespace brimble::platform {
+
+constexpr int kLogicalWidth = 480;
+constexpr int kLogicalHeight = 320;
+
+class Renderer {
+public:
+    Renderer(SDL_Renderer* sdl, Fonts& fonts, std::filesystem::path assetDir);
+    ~Renderer();
+    // Clears to black and draws root and everything in it into an output of w x h pixels.
+    void draw(const Display& display, Handle root, int outputWidth, int outputHeight);
+    // Drops cached textures (the SDL renderer is about to go away).
+    void clearCaches();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+// Renders one frame of the display with the software renderer into a PNG of w x h pixels.
+// Works with no window and no display. False when the file cannot be written.
+bool renderPng(const Display& display, Handle root, Fonts& fonts,
+               const std::filesystem::path& assetDir, const std::filesystem::path& out,
+               int width = 960, int height = 640);
+
+}  // namespace brimble::platform

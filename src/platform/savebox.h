@@ -1,0 +1,53 @@
+// Save boxes: named key/value boxes of typed values kept in memory and saved as a flat JSON
+// object to <data folder>/<box name>.json. A missing key has no value at all. Saving goes
+// through a temp file, fsync and rename, so a crash never leaves a torn file; a file that
+// cannot be read is moved aside as <name>.corrupt-<time> and the box starts empty.
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/value.h"
+
+namespace brimble::platform {
+
+class SaveBox {
+  public:
+    SaveBox(std::filesystem::path file, std::string name);
+
+    const std::string& name() const { return name_; }
+    std::optional<Value> get(const std::string& key) const;
+    bool has(const std::string& key) const { return values_.count(key) != 0; }
+    void set(const std::string& key, Value value) { values_[key] = std::move(value); }
+    void erase(const std::string& key) { values_.erase(key); }
+    const std::map<std::string, Value>& values() const { return values_; }
+
+    // Writes the box atomically; false (and a line on stderr) when the disk refuses.
+    bool save();
+    int saveCount() const { return saveCount_; }
+
+  private:
+    void load();
+
+    std::filesystem::path file_;
+    std::string name_;
+    std::map<std::string, Value> values_;
+    int saveCount_ = 0;
+};
+
+// Every opening of a box by name sees the same box for the whole run.
+class SaveStore {
+  public:
+    explicit SaveStore(std::filesystem::path folder) : folder_(std::move(folder)) {}
+    SaveBox& open(const std::string& name);
+    const std::filesystem::path& folder() const { return folder_; }
+
+  private:
+    std::filesystem::path folder_;
+    std::map<std::string, std::unique_ptr<SaveBox>> boxes_;
+};
+
+}  // namespace brimble::platform

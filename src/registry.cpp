@@ -1,0 +1,20 @@
+#include "registry.h"
+
+#include "frontend/menu.h"
+#include "shell/ad.h"
+
+namespace brimble {
+
+namespace {
+template <class S>
+void add(shell::Game& game, const char* name) {
+    game.pf.scenes.add(name, [&game] { return std::make_unique<S>(game); });
+}
+}  // namespace
+
+void registerScenes(shell::Game& game) {
+    add<shell::AdScene>(game, "ad");
+    add<frontend::MenuScene>(game, "menu");
+}
+
+}  // namespace brimble

@@ -1,0 +1,60 @@
+#include "shell/game.h"
+
+#include <cstdio>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+namespace brimble::shell {
+
+Settings Settings::load(const std::filesystem::path& file) {
+    Settings s;
+    std::error_code ec;
+    if (!std::filesystem::exists(file, ec)) return s;
+    std::ifstream in(file);
+    std::stringstream text;
+    text << in.rdbuf();
+    auto doc = nlohmann::json::parse(text.str(), nullptr, /*allow_exceptions=*/false);
+    if (!doc.is_object()) {
+        std::fprintf(stderr, "brimble: %s is not a JSON object; using default settings\n",
+                     file.c_str());
+        return s;
+    }
+    auto take = [&](const char* key, std::string& into) {
+        if (auto it = doc.find(key); it != doc.end()) {
+            if (it->is_string())
+                into = it->get<std::string>();
+            else
+                std::fprintf(stderr, "brimble: setting %s must be a text; ignored\n", key);
+        }
+    };
+    take("GameServerBase", s.GameServerBase);
+    for (size_t i = 0; i < s.LeaderboardIds.size(); ++i) {
+        std::string key = "LeaderboardId" + std::to_string(i + 1);
+        take(key.c_str(), s.LeaderboardIds[i]);
+    }
+    take("PackageId", s.PackageId);
+    take("PackagePrefix", s.PackagePrefix);
+    take("MoreGamesUrl", s.MoreGamesUrl);
+    take("SocialUrl", s.SocialUrl);
+    take("WebUrl", s.WebUrl);
+    return s;
+}
+
+Game::Game(platform::Platform& platform, Settings s) : pf(platform), settings(std::move(s)) {}
+
+platform::SaveBox& Game::profile() {
+    return pf.saves.open("scores");
+}
+
+double Game::profileNumber(const std::string& key, double fallback) {
+    auto v = profile().get(key);
+    return v ? v->numberOr(fallback) : fallback;
+}
+
+bool Game::profileBool(const std::string& key, bool fallback) {
+    auto v = profile().get(key);
+    return (v && v->isBool()) ? v->boolean() : fallback;
+}
+
+}  // namespace brimble::shell

@@ -1,0 +1,109 @@
+// The Game context handed to every scene: the platform services, the player profile (box
+// "scores"), the process-wide globals with the game's own names, the loaded sounds and the
+// settings. There are no mutable globals: a test builds as many games as it likes.
+#pragma once
+
+#include <array>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace brimble::shell {
+
+using platform::Obj;
+using platform::Value;
+
+// Values that live for the run and pass between screens. Names are the game's own; every
+// field here starts at its start-up value, and start-up sets them again in its own order.
+struct Globals {
+    bool GoogleInit = false;
+    bool IsAndroid = true;  // the key routing and every back action hang on it
+    int TrackID = 1;        // read only by the developer path recorder
+
+    // Opponent setup: sample lists and raw path texts of the computer karts in grid slots 2-4,
+    // and the sample list of a downloaded race.
+    std::vector<std::string> OpGame, OpGame2, OpGame3, OpGame4;
+    int OpKart2 = 2, OpKart3 = 3, OpKart4 = 4;
+    std::string Path2, Path3, Path4;
+
+    // The race result handed to the result screens.
+    double FinalPosition = 4;
+    double FinalTime = 300;
+    double BestLap = 200;
+    bool NewRecord = false;
+    bool WriteFile = false;
+
+    // Online hand-off: texts of the picked race's fields, read by their numeric value.
+    Value OtherCar = 2;
+    Value SideID = 1;
+    std::optional<Value> DownloadRace, OtherColor;
+
+    // Navigation.
+    std::string SceneToGo = "menu";
+    std::optional<std::string> GoFromShop;
+    std::optional<double> PaintCar;
+    std::optional<bool> NewFastestLap;
+    std::optional<std::string> EventLog;
+
+    // The back action of the screen on show: empty means "no action" (before the first
+    // screen); a screen on which back must do nothing stores an action that does nothing.
+    std::function<void()> backFunc;
+};
+
+// The nine sounds, loaded once at start-up and kept for the whole run.
+struct Sounds {
+    platform::Sound EngineSound, EngineStart, bgmusic, SkidSound, CrashSound, HighSound, LowSound,
+        BeepSound, chachingSound;
+};
+
+// settings.json beside the save box; every key optional. No secret is built into the game.
+struct Settings {
+    std::string GameServerBase = "http://127.0.0.1:8080";
+    std::array<std::string, 8> LeaderboardIds = {
+        "brimble.track1", "brimble.track2", "brimble.track3", "brimble.track4",
+        "brimble.track5", "brimble.track6", "brimble.track7", "brimble.track8"};
+    std::string PackageId = "games.brimble.kart";
+    std::string PackagePrefix = "games.brimble.";
+    std::string MoreGamesUrl = "http://127.0.0.1:8080/moregames.html";
+    std::string SocialUrl = "https://brimble.games/social";
+    std::string WebUrl = "https://brimble.games";
+
+    // Reads the file when it exists; keys it lacks keep their defaults. A file that cannot be
+    // read is reported on stderr and ignored.
+    static Settings load(const std::filesystem::path& file);
+};
+
+class Game {
+  public:
+    Game(platform::Platform& platform, Settings settings);
+
+    platform::Platform& pf;
+    Settings settings;
+    Globals g;
+    Sounds sounds;
+
+    // The player profile: the box "scores".
+    platform::SaveBox& profile();
+    // The profile value of a key read as a number; fallback when missing or not numeric.
+    double profileNumber(const std::string& key, double fallback = 0);
+    bool profileBool(const std::string& key, bool fallback = false);
+
+    void gotoScene(const std::string& name) { pf.scenes.gotoScene(name); }
+};
+
+// A scene of the game. Its build is the scene's entry `new`: it makes the screen inside the
+// group and sets game.g.backFunc before it returns.
+class GameScene : public platform::Scene {
+  public:
+    explicit GameScene(Game& game) : game(game) {}
+
+  protected:
+    Game& game;
+};
+
+}  // namespace brimble::shell

@@ -1,0 +1,60 @@
+#include "support/testgame.h"
+
+#include <unistd.h>
+
+#include <atomic>
+
+#include "registry.h"
+#include "shell/startup.h"
+
+namespace brimble::test {
+
+namespace fs = std::filesystem;
+
+TempDir::TempDir() {
+    static std::atomic<int> counter{0};
+    path_ = fs::temp_directory_path() /
+            ("brimble-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+    fs::remove_all(path_);
+    fs::create_directories(path_);
+}
+
+TempDir::~TempDir() {
+    std::error_code ec;
+    fs::remove_all(path_, ec);
+}
+
+TestGame::TestGame(TestGameOptions options) {
+    if (options.dataDir.empty()) {
+        temp_ = std::make_unique<TempDir>();
+        dataDir_ = temp_->path();
+    } else {
+        dataDir_ = options.dataDir;
+    }
+    platform::PlatformConfig config{
+        .headless = true,
+        .dataDir = dataDir_,
+        .assetDir = options.assetDir.empty() ? platform::defaultAssetDir() : options.assetDir,
+        .seed = options.seed,
+    };
+    platform_ = std::make_unique<platform::Platform>(config);
+    game_ = std::make_unique<shell::Game>(*platform_, shell::Settings{});
+    registerScenes(*game_);
+    driver_ = std::make_unique<platform::Driver>(*platform_);
+}
+
+TestGame::~TestGame() {
+    // Scenes hold references into the game: discard them while the game still exists.
+    platform_->scenes.shutdown();
+}
+
+void TestGame::start() {
+    shell::startUp(*game_);
+    driver_->frames(1);
+}
+
+platform::SilentAudio& TestGame::audio() {
+    return static_cast<platform::SilentAudio&>(*platform_->audio);
+}
+
+}  // namespace brimble::test
