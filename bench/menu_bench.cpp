@@ -1,5 +1,7 @@
-// How long a frame of the menu screen takes headless, with and without drawing it through
-// the software renderer at the default screenshot size.
+// What a frame of the first screen costs headless: the frame's own work (input, timers,
+// tweens, listeners, scenes, audio, sprites), and that plus drawing it with the software
+// renderer into a 960 x 640 surface, as a screenshot would.
+#include <SDL.h>
 #include <benchmark/benchmark.h>
 
 #include "platform/renderer.h"
@@ -16,15 +18,22 @@ void BM_MenuFrame(benchmark::State& state) {
 BENCHMARK(BM_MenuFrame);
 
 void BM_MenuFrameDrawn(benchmark::State& state) {
+    namespace pf = brimble::platform;
     brimble::test::TestGame t;
     t.start();
     t.driver().waitMs(1000);
-    brimble::test::TempDir dir;
-    for (auto _ : state) {
-        t.pf().frame();
-        t.driver().screenshot(dir.path() / "menu.png");
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 960, 640, 32, SDL_PIXELFORMAT_RGB888);
+    SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(surface);
+    {
+        pf::Renderer renderer(sdl, t.pf().fonts, t.pf().config().assetDir);
+        for (auto _ : state) {
+            t.pf().frame();
+            renderer.draw(t.pf().display, t.pf().display.stageHandle(), 960, 640);
+        }
     }
+    SDL_DestroyRenderer(sdl);
+    SDL_FreeSurface(surface);
 }
-BENCHMARK(BM_MenuFrameDrawn)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MenuFrameDrawn)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -14,7 +14,7 @@
 int main(int argc, char** argv) {
     namespace pf = brimble::platform;
     CLI::App app{"Brimble: top-down kart racing"};
-    bool headless = false, fullscreen = false;
+    bool headless = false, fullscreen = false, frameStats = false;
     double seconds = -1;
     std::string screenshot, script, dataDir, assetDir, server;
     uint64_t seed = 0;
@@ -32,6 +32,7 @@ int main(int argc, char** argv) {
     auto* seedOpt = app.add_option("--seed", seed, "Fix the random seed (repeatable runs)");
     app.add_option("--server", server, "Game server address (overrides GameServerBase)");
     app.add_flag("--fullscreen", fullscreen, "Start in full screen (F11 toggles)");
+    app.add_flag("--frame-stats", frameStats, "At exit, print frames drawn and frame times");
     CLI11_PARSE(app, argc, argv);
 
     if (!headless && (!script.empty() || !screenshot.empty() || seconds >= 0)) {
@@ -54,7 +55,7 @@ int main(int argc, char** argv) {
     brimble::shell::startUp(game);
 
     if (!headless) {
-        return pf::runDesktop(platform, {.fullscreen = fullscreen});
+        return pf::runDesktop(platform, {.fullscreen = fullscreen, .printStats = frameStats});
     }
 
     pf::Driver driver(platform);

@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cstdio>
 #include <map>
+#include <vector>
 
 #include "platform/renderer.h"
 
@@ -124,6 +125,8 @@ int runDesktop(Platform& p, const DesktopOptions& options) {
         const Uint64 freq = SDL_GetPerformanceFrequency();
         const Uint64 frameTicks = freq / 30;
         Uint64 next = SDL_GetPerformanceCounter();
+        const Uint64 started = next;
+        std::vector<double> workMs;  // per frame: events, game frame, draw and present
         int stickX = 0;  // -1, 0, +1: the stick's side, so crossing the dead zone presses once
         bool running = true;
         while (running && !p.device.quitRequested()) {
@@ -219,6 +222,9 @@ int runDesktop(Platform& p, const DesktopOptions& options) {
             p.frame();
             renderer.draw(p.display, p.display.stage().handle(), outW, outH);
             SDL_RenderPresent(sdl);
+            if (options.printStats)
+                workMs.push_back(double(SDL_GetPerformanceCounter() - next) * 1000.0 /
+                                 double(freq));
 
             // Frame-locked: the game runs 30 frames a second of virtual time; when the machine
             // falls behind it slows down rather than skipping simulation.
@@ -229,6 +235,15 @@ int runDesktop(Platform& p, const DesktopOptions& options) {
             } else if (now - next > frameTicks * 5) {
                 next = now;
             }
+        }
+        if (options.printStats && !workMs.empty()) {
+            double wall = double(SDL_GetPerformanceCounter() - started) / double(freq);
+            std::vector<double> sorted = workMs;
+            std::sort(sorted.begin(), sorted.end());
+            std::fprintf(
+                stderr,
+                "brimble: %zu frames in %.2f s (%.1f a second), median frame work %.2f ms\n",
+                workMs.size(), wall, double(workMs.size()) / wall, sorted[sorted.size() / 2]);
         }
         renderer.clearCaches();
     }

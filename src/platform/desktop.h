@@ -11,6 +11,7 @@ namespace brimble::platform {
 struct DesktopOptions {
     bool fullscreen = false;
     int width = 960, height = 640;
+    bool printStats = false;  // at exit: frames drawn, frames a second, median frame work
 };
 
 // Runs until the game quits or the window is closed; returns the process exit status.
