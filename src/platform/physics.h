@@ -4,6 +4,10 @@
 // data's exact geometry within Box2D's 0.02-unit skin). Every polygon is validated before
 // Box2D sees it: Box2D aborts the process on a degenerate one.
 //
+// A body lives in the coordinates of its object's parent group (every body of one world sits
+// in one group); the object's own scale does not scale the body. With no fixtures a body is
+// the object's width x height rectangle.
+//
 // Each frame, bodies take the position and rotation of their display objects, the world
 // steps, begin/end events per fixture pair are buffered during the step and dispatched after
 // it to the collision listener if one is attached, and bodies with a velocity of their own
@@ -18,6 +22,7 @@
 #include <vector>
 
 #include "platform/display.h"
+#include "platform/timeline.h"
 
 namespace brimble::platform {
 
@@ -39,13 +44,16 @@ struct BodyDef {
     bool isSensor = false;
     double linearDamping = 0;
     double angularDamping = 0;
+    // Bodies sharing a negative group never test each other (Box2D's group index): bodies
+    // that lie on top of one another and that no rule pairs up cost nothing then.
+    int collisionGroup = 0;
 };
 
 enum class CollisionPhase { Began, Ended };
 
 struct Collision {
     CollisionPhase phase;
-    Handle object1, object2;    // the display objects of the two bodies
+    Handle object1, object2;         // the display objects of the two bodies
     int fixture1 = 0, fixture2 = 0;  // fixture indices within each body, 0-based
 };
 
@@ -55,7 +63,7 @@ using CollisionListener = std::function<void(const Collision&)>;
 std::string checkPolygon(const std::vector<double>& flat);
 
 class Physics {
-public:
+  public:
     explicit Physics(Display& display);
     ~Physics();
     Physics(const Physics&) = delete;
@@ -84,7 +92,7 @@ public:
 
     size_t bodyCount() const;
 
-private:
+  private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

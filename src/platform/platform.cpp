@@ -36,6 +36,7 @@ std::unique_ptr<Audio> makeAudio(const PlatformConfig& c) {
 Platform::Platform(PlatformConfig config)
     : timeline(display),
       input(display),
+      physics(display),
       scenes(display, timeline, input),
       saves(config.dataDir),
       audio(makeAudio(config)),
@@ -48,6 +49,7 @@ Platform::Platform(PlatformConfig config)
     fs::create_directories(config_.dataDir, ec);
     if (config_.seed) device.fixClock(static_cast<int64_t>(*config_.seed));
     input.setTouchRoot([this] { return touchRoot(); });
+    scenes.setOnDiscard([this](Owner owner) { physics.dropOwner(owner); });
     input.setKeyFilter([this](const KeyEvent& e) {
         // The release of a key whose press went to a dialog belongs to the dialog too.
         if (e.phase == "up" && swallowed_.erase(e.keyName)) return true;
@@ -89,7 +91,8 @@ void Platform::frame() {
     timeline.runTimers();
     timeline.runTweens();
     timeline.runEnterFrame();
-    // Physics steps here, then HTTP completions are delivered, once those services exist.
+    physics.step(kFrameMs);
+    // HTTP completions are delivered here once that service exists.
     scenes.step();
     audio->update(kFrameMs);
     device.step(timeline.now());

@@ -18,6 +18,7 @@
 #include "platform/display.h"
 #include "platform/fonts.h"
 #include "platform/input.h"
+#include "platform/physics.h"
 #include "platform/savebox.h"
 #include "platform/scenes.h"
 #include "platform/timeline.h"
@@ -49,6 +50,7 @@ class Platform {
     Fonts fonts;
     Timeline timeline;
     Input input;
+    Physics physics;
     Scenes scenes;
     SaveStore saves;
     std::unique_ptr<Audio> audio;
