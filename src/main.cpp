@@ -3,13 +3,46 @@
 #include <CLI/CLI.hpp>
 #include <cstdio>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include "platform/desktop.h"
 #include "platform/driver.h"
 #include "platform/platform.h"
 #include "registry.h"
+#include "shell/helpers.h"
 #include "shell/startup.h"
+
+namespace {
+
+// The developer start: TRACK[,LAPS][,practice|ghost].
+struct RaceStart {
+    int track = 1, laps = 5;
+    bool practice = false, ghost = false;
+};
+
+std::optional<RaceStart> parseRace(const std::string& text) {
+    RaceStart r;
+    auto parts = brimble::shell::splitFields(text, ',');
+    if (parts.empty() || parts.size() > 3) return std::nullopt;
+    auto track = brimble::platform::parseNumber(parts[0]);
+    if (!track || *track < 1 || *track > 8 || *track != int(*track)) return std::nullopt;
+    r.track = int(*track);
+    for (size_t i = 1; i < parts.size(); ++i) {
+        auto laps = brimble::platform::parseNumber(parts[i]);
+        if (laps && (*laps == 3 || *laps == 5 || *laps == 7) && i == 1)
+            r.laps = int(*laps);
+        else if (parts[i] == "practice" && i == parts.size() - 1)
+            r.practice = true;
+        else if (parts[i] == "ghost" && i == parts.size() - 1)
+            r.ghost = true;
+        else
+            return std::nullopt;
+    }
+    return r;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     namespace pf = brimble::platform;
@@ -33,10 +66,30 @@ int main(int argc, char** argv) {
     app.add_option("--server", server, "Game server address (overrides GameServerBase)");
     app.add_flag("--fullscreen", fullscreen, "Start in full screen (F11 toggles)");
     app.add_flag("--frame-stats", frameStats, "At exit, print frames drawn and frame times");
+    std::string race;
+    int kart = 0;
+    app.add_option("--race", race,
+                   "Developer start: TRACK[,LAPS][,practice|ghost] stored in the profile, then "
+                   "straight into the race");
+    app.add_option("--kart", kart, "With --race: the kart to drive (1-9)")->check(CLI::Range(1, 9));
     CLI11_PARSE(app, argc, argv);
 
     if (!headless && (!script.empty() || !screenshot.empty() || seconds >= 0)) {
         std::fprintf(stderr, "brimble: --script, --screenshot and --seconds need --headless\n");
+        return 2;
+    }
+
+    std::optional<RaceStart> raceStart;
+    if (!race.empty()) {
+        raceStart = parseRace(race);
+        if (!raceStart) {
+            std::fprintf(stderr,
+                         "brimble: --race wants TRACK[,LAPS][,practice|ghost]: track 1-8, "
+                         "laps 3, 5 or 7\n");
+            return 2;
+        }
+    } else if (kart) {
+        std::fprintf(stderr, "brimble: --kart goes with --race\n");
         return 2;
     }
 
@@ -53,6 +106,20 @@ int main(int argc, char** argv) {
     brimble::shell::Game game(platform, settings);
     brimble::registerScenes(game);
     brimble::shell::startUp(game);
+    if (raceStart) {
+        auto& profile = game.profile();
+        profile.set("CurrentTrack", raceStart->track);
+        profile.set("NumLaps", raceStart->laps);
+        profile.set("Session", raceStart->practice ? 2 : 1);
+        profile.set("GhostMode", raceStart->ghost);
+        if (kart) profile.set("CurrentKart", kart);
+        profile.save();
+        if (!platform.scenes.has("game")) {
+            std::fprintf(stderr, "brimble: this build has no race\n");
+            return 1;
+        }
+        platform.scenes.gotoScene("game");
+    }
 
     if (!headless) {
         return pf::runDesktop(platform, {.fullscreen = fullscreen, .printStats = frameStats});
