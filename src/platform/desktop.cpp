@@ -240,10 +240,12 @@ int runDesktop(Platform& p, const DesktopOptions& options) {
             double wall = double(SDL_GetPerformanceCounter() - started) / double(freq);
             std::vector<double> sorted = workMs;
             std::sort(sorted.begin(), sorted.end());
-            std::fprintf(
-                stderr,
-                "brimble: %zu frames in %.2f s (%.1f a second), median frame work %.2f ms\n",
-                workMs.size(), wall, double(workMs.size()) / wall, sorted[sorted.size() / 2]);
+            std::fprintf(stderr,
+                         "brimble: %zu frames in %.2f s (%.1f a second), frame work median "
+                         "%.2f ms, 99th percentile %.2f ms\n",
+                         workMs.size(), wall, double(workMs.size()) / wall,
+                         sorted[sorted.size() / 2],
+                         sorted[std::min(sorted.size() - 1, sorted.size() * 99 / 100)]);
         }
         renderer.clearCaches();
     }
