@@ -27,6 +27,10 @@ struct ShapeSet {
 };
 
 constexpr int kTracks = 8;
+
+// The folder of the game's committed data (track data, recorded drives): BRIMBLE_DATA_DIR from
+// the environment when set, else the source tree's data/.
+std::string dataDir();
 constexpr int kGates = 9;
 
 struct MaskModule {
@@ -58,7 +62,25 @@ struct BridgeModule {
     ShapeSet physicsDataBridge(std::optional<double> scale = std::nullopt) const;
 };
 
-// The modules by track number 1 to 8 (the race picks them by CurrentTrack).
+// A point of a track's centre line: world coordinates and the road's width there.
+struct CentrePoint {
+    double x = 0, y = 0, width = 0;
+};
+
+// The numbers of one track data file (scale 1, as stored). A file that cannot be read or is
+// malformed gives an empty TrackData and one line on stderr.
+struct TrackData {
+    std::vector<std::vector<double>> road, walls, gates;
+    std::vector<CentrePoint> centreline;
+};
+TrackData readTrackData(const std::string& path);
+
+// The centre line of track 1 to 8, evenly spaced, from the start line in driving order; empty
+// for a track whose data cannot be read.
+const std::vector<CentrePoint>& trackCentreline(int track);
+
+// The modules by track number 1 to 8 (the race picks them by CurrentTrack). A track outside
+// 1 to 8, or one whose data cannot be read, loads empty sets.
 MaskModule trackMask(int track);
 HitModule trackHit(int track);
 CpModule trackCp(int track);
