@@ -8,7 +8,7 @@ SERVER     := $(BUILD)/server/brimble-server
 DATA_DIR   ?= $(or $(XDG_DATA_HOME),$(HOME)/.local/share)/brimble
 PORT       ?= 8080
 
-.PHONY: all deps build play test bench asan-build format clean
+.PHONY: all deps build play test bench asan-build format clean fuzz tracks
 
 all: build
 
@@ -44,6 +44,17 @@ test: build asan-build
 
 bench: build
 	@$(BUILD)/bench/brimble_bench
+
+# Fuzzes the server's readers of untrusted text for FUZZ_SECONDS (default 60) with libFuzzer.
+fuzz: deps
+	@cmake -S server/fuzz -B build-fuzz $(CMAKE_GEN) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@cmake --build build-fuzz -j $(JOBS)
+	@mkdir -p build-fuzz/corpus
+	@build-fuzz/server_fuzz -max_total_time=$${FUZZ_SECONDS:-60} -print_final_stats=1 build-fuzz/corpus server/fuzz/seeds
+
+# Regenerates the eight tracks' data and their review pictures from data/tracks/layouts.
+tracks: build
+	@$(BUILD)/tools/trackgen/trackgen --layouts data/tracks/layouts --out data/tracks --docs docs/tracks
 
 format:
 	@find src tests bench tools server -name '*.cpp' -o -name '*.h' | xargs clang-format -i

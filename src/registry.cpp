@@ -1,6 +1,8 @@
 #include "registry.h"
 
 #include "frontend/menu.h"
+#include "frontend/raceover.h"
+#include "race/game.h"
 #include "shell/ad.h"
 
 namespace brimble {
@@ -15,6 +17,10 @@ void add(shell::Game& game, const char* name) {
 void registerScenes(shell::Game& game) {
     add<shell::AdScene>(game, "ad");
     add<frontend::MenuScene>(game, "menu");
+    game.pf.scenes.add("game", [&game] {
+        return std::make_unique<race::RaceScene>(game, race::RaceKind::Single);
+    });
+    add<frontend::RaceOverScene>(game, "raceover");
 }
 
 }  // namespace brimble

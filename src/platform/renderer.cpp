@@ -367,7 +367,9 @@ struct Renderer::Impl {
     void drawNode(const Display& display, const Node& n, const Affine& parent, double alpha) {
         if (!n.isVisible) return;
         double a = alpha * n.alpha;
-        if (a <= 0) return;
+        // Below half a step of 8-bit alpha nothing would show: invisible sensor carriers
+        // (alpha 0.0001, as big as the world) would otherwise cost a full-screen blend each.
+        if (a <= 0 || (n.kind != Kind::Group && to8(a) == 0)) return;
         Affine m = parent.then(Affine::of(n));
         switch (n.kind) {
             case Kind::Group:

@@ -29,7 +29,13 @@ struct TestGameOptions {
     uint64_t seed = 1234;
     std::filesystem::path dataDir;   // empty: a fresh temp folder
     std::filesystem::path assetDir;  // empty: the build's assets
+    // A temp asset folder holding short sounds under the game's nine sound names (and no
+    // pictures), so sound tests do not depend on the generated assets.
+    bool testSounds = false;
 };
+
+// Writes one short tone under each of the game's sound names into dir.
+void writeTestSounds(const std::filesystem::path& dir);
 
 class TestGame {
   public:
@@ -46,7 +52,7 @@ class TestGame {
     const std::filesystem::path& dataDir() const { return dataDir_; }
 
   private:
-    std::unique_ptr<TempDir> temp_;
+    std::unique_ptr<TempDir> temp_, assets_;
     std::filesystem::path dataDir_;
     std::unique_ptr<platform::Platform> platform_;
     std::unique_ptr<shell::Game> game_;

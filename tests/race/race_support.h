@@ -1,0 +1,56 @@
+// A race built by the real scene "game" on a fresh headless game, with the profile set as
+// the test asks, run up to the moment the start lights go out.
+#pragma once
+
+#include <map>
+
+#include "race/game.h"
+#include "support/testgame.h"
+
+namespace brimble::test {
+
+struct RaceOptions {
+    int track = 1, laps = 3, kart = 1, session = 2;
+    bool ghost = false, sound = true, vibe = true;
+    int nitro = 1, engine = 1, tyres = 1;
+};
+
+class TestRace {
+  public:
+    explicit TestRace(RaceOptions o = {}) {
+        t.start();
+        auto& p = t.game().profile();
+        p.set("CurrentTrack", o.track);
+        p.set("NumLaps", o.laps);
+        p.set("CurrentKart", o.kart);
+        p.set("Session", o.session);
+        p.set("GhostMode", o.ghost);
+        p.set("SoundOn", o.sound);
+        p.set("VibeOn", o.vibe);
+        p.set("Nitro", o.nitro);
+        p.set("Engine", o.engine);
+        p.set("Tyres", o.tyres);
+        t.game().gotoScene("game");
+        t.driver().frames(1);
+        built = t.pf().timeline.now();
+    }
+    race::RaceScene& race() { return *static_cast<race::RaceScene*>(t.pf().scenes.currentScene()); }
+    // Runs until the race has started (9000 ms after the build).
+    void toStart() {
+        while (!race().started) t.driver().frames(1);
+    }
+    void frames(int n) { t.driver().frames(n); }
+    // Moves the player's kart (and the world opposite) to a world point, as driving there would.
+    void teleport(double x, double y) {
+        auto& r = race();
+        r.world->x += r.carVisible->x - x;
+        r.world->y += r.carVisible->y - y;
+        r.carVisible->x = x;
+        r.carVisible->y = y;
+    }
+
+    TestGame t{TestGameOptions{.testSounds = true}};
+    double built = 0;
+};
+
+}  // namespace brimble::test
