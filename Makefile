@@ -8,7 +8,7 @@ SERVER     := $(BUILD)/server/brimble-server
 DATA_DIR   ?= $(or $(XDG_DATA_HOME),$(HOME)/.local/share)/brimble
 PORT       ?= 8080
 
-.PHONY: all deps build play test bench asan-build format clean fuzz tracks
+.PHONY: all deps build play test bench asan-build format clean fuzz tracks paths
 
 all: build
 
@@ -55,6 +55,10 @@ fuzz: deps
 # Regenerates the eight tracks' data and their review pictures from data/tracks/layouts.
 tracks: build
 	@$(BUILD)/tools/trackgen/trackgen --layouts data/tracks/layouts --out data/tracks --docs docs/tracks
+
+# Records the computer karts' 192 drives into data/paths with the real race.
+paths: build
+	@$(BUILD)/tools/pathrec/pathrec
 
 format:
 	@find src tests bench tools server -name '*.cpp' -o -name '*.h' | xargs clang-format -i

@@ -60,3 +60,19 @@ void BM_RaceBuild(benchmark::State& state) {
 BENCHMARK(BM_RaceBuild)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+namespace {
+
+// "loadrace" in a single race: the draw, three drives read and split into sample lists.
+void BM_LoadRace(benchmark::State& state) {
+    TestGame t;
+    t.start();
+    t.game().profile().set("Session", 1);
+    for (auto _ : state) {
+        t.game().gotoScene("loadrace");
+        t.pf().frame();
+    }
+}
+BENCHMARK(BM_LoadRace)->Unit(benchmark::kMillisecond);
+
+}  // namespace

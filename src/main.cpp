@@ -1,8 +1,10 @@
 // brimble: the game. Opens the window, or with --headless runs the same game with no window
 // and no sound device (tests, benchmarks, screenshots, scripted sessions).
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <optional>
 #include <sstream>
 
@@ -15,11 +17,13 @@
 
 namespace {
 
-// The developer start: TRACK[,LAPS][,practice|ghost].
+// The developer start: TRACK[,LAPS][,MODE] with MODE practice, ghost, online or create.
 struct RaceStart {
     int track = 1, laps = 5;
-    bool practice = false, ghost = false;
+    std::string mode;  // empty: a single race with solid opponents
 };
+
+constexpr const char* kModes[] = {"practice", "ghost", "online", "create"};
 
 std::optional<RaceStart> parseRace(const std::string& text) {
     RaceStart r;
@@ -32,10 +36,9 @@ std::optional<RaceStart> parseRace(const std::string& text) {
         auto laps = brimble::platform::parseNumber(parts[i]);
         if (laps && (*laps == 3 || *laps == 5 || *laps == 7) && i == 1)
             r.laps = int(*laps);
-        else if (parts[i] == "practice" && i == parts.size() - 1)
-            r.practice = true;
-        else if (parts[i] == "ghost" && i == parts.size() - 1)
-            r.ghost = true;
+        else if (i == parts.size() - 1 &&
+                 std::find(std::begin(kModes), std::end(kModes), parts[i]) != std::end(kModes))
+            r.mode = parts[i];
         else
             return std::nullopt;
     }
@@ -69,8 +72,11 @@ int main(int argc, char** argv) {
     std::string race;
     int kart = 0;
     app.add_option("--race", race,
-                   "Developer start: TRACK[,LAPS][,practice|ghost] stored in the profile, then "
-                   "straight into the race");
+                   "Developer start: TRACK[,LAPS][,practice|ghost|online|create] stored in the "
+                   "profile, then straight into the race");
+    std::string opponent;
+    app.add_option("--opponent", opponent, "With --race ...,online: race against this race file")
+        ->check(CLI::ExistingFile);
     app.add_option("--kart", kart, "With --race: the kart to drive (1-9)")->check(CLI::Range(1, 9));
     CLI11_PARSE(app, argc, argv);
 
@@ -83,13 +89,19 @@ int main(int argc, char** argv) {
     if (!race.empty()) {
         raceStart = parseRace(race);
         if (!raceStart) {
-            std::fprintf(stderr,
-                         "brimble: --race wants TRACK[,LAPS][,practice|ghost]: track 1-8, "
-                         "laps 3, 5 or 7\n");
+            std::fprintf(
+                stderr,
+                "brimble: --race wants TRACK[,LAPS][,practice|ghost|online|create]: track 1-8, "
+                "laps 3, 5 or 7\n");
             return 2;
         }
-    } else if (kart) {
-        std::fprintf(stderr, "brimble: --kart goes with --race\n");
+    } else if (kart || !opponent.empty()) {
+        std::fprintf(stderr, "brimble: --kart and --opponent go with --race\n");
+        return 2;
+    }
+    if (!opponent.empty() && raceStart->mode != "online") {
+        std::fprintf(stderr,
+                     "brimble: --opponent goes with an online race (--race TRACK,LAPS,online)\n");
         return 2;
     }
 
@@ -108,17 +120,26 @@ int main(int argc, char** argv) {
     brimble::shell::startUp(game);
     if (raceStart) {
         auto& profile = game.profile();
+        const std::string& mode = raceStart->mode;
+        bool online = mode == "online" || mode == "create";
         profile.set("CurrentTrack", raceStart->track);
-        profile.set("NumLaps", raceStart->laps);
-        profile.set("Session", raceStart->practice ? 2 : 1);
-        profile.set("GhostMode", raceStart->ghost);
+        profile.set(online ? "NumLapsMulti" : "NumLaps", raceStart->laps);
+        profile.set("Session", mode == "practice" ? 2
+                               : mode == "online" ? 3
+                               : mode == "create" ? 4
+                                                  : 1);
+        if (!online) profile.set("GhostMode", mode == "ghost");
         if (kart) profile.set("CurrentKart", kart);
         profile.save();
-        if (!platform.scenes.has("game")) {
-            std::fprintf(stderr, "brimble: this build has no race\n");
-            return 1;
+        if (!opponent.empty()) {
+            std::ifstream in(opponent, std::ios::binary);
+            std::stringstream text;
+            text << in.rdbuf();
+            game.g.OpGame = brimble::shell::splitFields(text.str(), ',');
         }
-        platform.scenes.gotoScene("game");
+        // A single race or practice goes through its loader, which draws the opponents and
+        // fetches their drives; an online race starts at once.
+        platform.scenes.gotoScene(online ? "game2" : "loadrace");
     }
 
     if (!headless) {

@@ -65,7 +65,8 @@ double Autopilot::turnAhead(size_t from, double distance) const {
 
 DriverInput Autopilot::drive(double x, double y, double heading, double speed, bool nitroLeft) {
     DriverInput in;
-    if (line_.size() < 2) return in;
+    // Off the grid every kart drives straight for a moment, so they leave side by side.
+    if (line_.size() < 2 || ++frames_ <= skill_.launchFrames) return in;
     // The nearest centre-line point, searched forward from the last one (from everywhere on
     // the first frame), so the driver never jumps to a part of the track it has not reached.
     size_t best = index_;

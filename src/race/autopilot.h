@@ -20,6 +20,7 @@ struct DriverSkill {
     double lookAheadPerSpeed = 6;
     double deadZone = 4;            // degrees of heading error left alone
     double straightForNitro = 450;  // units of nearly straight road needed to fire a nitro
+    int launchFrames = 19;          // race frames driven straight off the grid, side by side
 };
 
 struct DriverInput {
@@ -43,6 +44,7 @@ class Autopilot {
     DriverSkill skill_;
     size_t index_ = 0;
     bool first_ = true;
+    int frames_ = 0;
 };
 
 }  // namespace brimble::race

@@ -1,0 +1,71 @@
+#include "race/loadrace.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "shell/helpers.h"
+#include "trackdata/paths.h"
+
+namespace brimble::race {
+
+namespace {
+constexpr double kWaitMs = 500;
+}
+
+void drawOpponents(shell::Game& game, int playerKart) {
+    std::vector<int> pool;
+    for (int k = 1; k <= 8; ++k)
+        if (k != playerKart) pool.push_back(k);
+    int drawn[3];
+    for (int& d : drawn) {
+        // Every draw takes from what is left, so no kart comes twice.
+        int at = game.pf.random.range(1, static_cast<int>(pool.size()));
+        d = pool[static_cast<size_t>(at - 1)];
+        pool.erase(pool.begin() + (at - 1));
+    }
+    game.g.OpKart2 = drawn[0];
+    game.g.OpKart3 = drawn[1];
+    game.g.OpKart4 = drawn[2];
+}
+
+void LoadRaceScene::build(shell::Obj group) {
+    auto& d = display();
+    auto& g = game.g;
+    game.pf.audio->stop(0);
+    d.newImage(group,
+               {.image = "images/menubg.jpg", .width = 600, .height = 400, .x = 240, .y = 160});
+    d.newRect(group,
+              {.x = 240, .y = 160, .width = 600, .height = 400, .fill = {0, 0, 0}, .alpha = 0.5});
+    d.newImage(group,
+               {.image = "images/loading.png", .width = 200, .height = 50, .x = 240, .y = 160});
+
+    std::string next;
+    if (kind_ == LoaderKind::Single) {
+        drawOpponents(game, static_cast<int>(game.profileNumber("CurrentKart", 1)));
+        g.OpGame2.clear();
+        g.OpGame3.clear();
+        g.OpGame4.clear();
+        if (game.profileNumber("Session", 1) == 1) {
+            trackdata::PathModule paths =
+                trackdata::trackPaths(static_cast<int>(game.profileNumber("CurrentTrack", 1)));
+            paths.CreatePath2(g, g.OpKart2);
+            paths.CreatePath3(g, g.OpKart3);
+            paths.CreatePath4(g, g.OpKart4);
+            g.OpGame2 = shell::splitFields(g.Path2, ',');
+            g.OpGame3 = shell::splitFields(g.Path3, ',');
+            g.OpGame4 = shell::splitFields(g.Path4, ',');
+            // Only the lists stay; the texts are let go.
+            g.Path2 = std::string();
+            g.Path3 = std::string();
+            g.Path4 = std::string();
+        }
+        next = "game";
+    } else {
+        g.OpGame.clear();
+        next = "game2";
+    }
+    after(kWaitMs, [this, next] { game.gotoScene(next); });
+    g.backFunc = [] {};
+}
+
+}  // namespace brimble::race

@@ -1,0 +1,32 @@
+// The computer karts' recorded drives: per track, grid slot 2 to 4 and kart 1 to 8, one race
+// recording in data/paths/track<N>/slot<S>_kart<K>.txt. CreatePath2/3/4 set the global Path2,
+// Path3 or Path4 to the drive of kart k from that slot; any other kart number leaves it.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "shell/game.h"
+
+namespace brimble::trackdata {
+
+struct PathModule {
+    int track;
+    void CreatePath2(shell::Globals& g, int kart) const { create(g.Path2, 2, kart); }
+    void CreatePath3(shell::Globals& g, int kart) const { create(g.Path3, 3, kart); }
+    void CreatePath4(shell::Globals& g, int kart) const { create(g.Path4, 4, kart); }
+    // The drive text, or nothing when the kart, slot or track has none.
+    std::optional<std::string> drive(int slot, int kart) const;
+
+  private:
+    void create(std::string& into, int slot, int kart) const;
+};
+
+PathModule trackPaths(int track);
+inline constexpr PathModule track1paths{1}, track2paths{2}, track3paths{3}, track4paths{4},
+    track5paths{5}, track6paths{6}, track7paths{7}, track8paths{8};
+
+// Where a drive lives, for the recorder that writes them.
+std::string drivePath(int track, int slot, int kart);
+
+}  // namespace brimble::trackdata

@@ -1,0 +1,16 @@
+// The difficulty ladder of the computer karts: per kart 1 to 8, the upgrades it races with and
+// the skill of its driver. Kart 1 is the gentlest, kart 8 the fastest.
+#pragma once
+
+#include "race/autopilot.h"
+
+namespace brimble::pathrec {
+
+struct Rung {
+    int engine, tyres, nitros;
+    race::DriverSkill skill;
+};
+
+const Rung& rung(int kart);
+
+}  // namespace brimble::pathrec
