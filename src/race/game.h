@@ -13,6 +13,7 @@
 #include "platform/physics.h"
 #include "race/kartstats.h"
 #include "race/recording.h"
+#include "race/trackworld.h"
 #include "shell/game.h"
 
 namespace brimble::race {
@@ -25,19 +26,6 @@ struct GridSlot {
     double x, y;
 };
 constexpr GridSlot kGridSlots[4] = {{1440, 1395}, {1440, 1475}, {1520, 1395}, {1520, 1475}};
-
-// Per-track constants of the race world.
-struct TrackLook {
-    int r, g, b;   // ground colour
-    double lineH;  // height of the start-line sensor
-};
-const TrackLook& trackLook(int track);
-
-struct BridgePlace {
-    double x, y, rotation;
-};
-// The bridges of a track (none on tracks 1, 2, 5 and 7).
-std::vector<BridgePlace> bridgesOf(int track);
 
 // The driving state of the player's kart.
 struct Driving {

@@ -13,10 +13,6 @@ namespace pf = platform;
 
 namespace {
 
-constexpr TrackLook kTrackLooks[8] = {
-    {117, 203, 37, 310},  {183, 183, 183, 330}, {36, 181, 25, 310},   {54, 132, 61, 270},
-    {102, 189, 110, 280}, {102, 142, 106, 270}, {152, 152, 152, 180}, {178, 161, 120, 240}};
-
 constexpr double kWorldCentre = 1000;
 constexpr double kCarrierAlpha = 0.0001;
 constexpr double kKartScale = 0.35;
@@ -56,25 +52,6 @@ std::shared_ptr<pf::SheetDef> kartSheet(int kart, bool superKart, bool player) {
 }
 
 }  // namespace
-
-const TrackLook& trackLook(int track) {
-    return kTrackLooks[std::clamp(track, 1, 8) - 1];
-}
-
-std::vector<BridgePlace> bridgesOf(int track) {
-    switch (track) {
-        case 3:
-            return {{1030, 1435, 0}};
-        case 4:
-            return {{1182, 885, 135}, {374, 497, 0}};
-        case 6:
-            return {{850, 325, 0}};
-        case 8:
-            return {{1030, 1439, 0}, {1825, 935, 270}};
-        default:
-            return {};
-    }
-}
 
 void RaceScene::buildWorld(Obj group) {
     auto& d = display();

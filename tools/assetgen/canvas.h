@@ -56,6 +56,8 @@ inline constexpr Rgb grey = Rgb::hex(0x7d8799);
 }  // namespace ink
 
 void setColor(cairo_t* cr, Rgb c, double alpha = 1);
+// Outlines the current path in the style's ink, `width` wide, then fills it.
+void inkFill(cairo_t* cr, Rgb fill, double width);
 void roundedRect(cairo_t* cr, double x, double y, double w, double h, double r);
 // A vertical gradient from `top` to `bottom` over y0..y1 as the current source.
 void verticalGradient(cairo_t* cr, double y0, double y1, Rgb top, Rgb bottom);

@@ -13,14 +13,6 @@ namespace brimble::assetgen {
 
 namespace {
 
-void inkFill(cairo_t* cr, Rgb fill, double width) {
-    setColor(cr, ink::outline);
-    cairo_set_line_width(cr, width);
-    cairo_stroke_preserve(cr);
-    setColor(cr, fill);
-    cairo_fill(cr);
-}
-
 void radialBlob(cairo_t* cr, double x, double y, double r, Rgb c, double alpha) {
     cairo_pattern_t* g = cairo_pattern_create_radial(x, y, 0, x, y, r);
     cairo_pattern_add_color_stop_rgba(g, 0, c.r, c.g, c.b, alpha);

@@ -8,14 +8,6 @@ namespace brimble::assetgen {
 
 namespace {
 
-void inkFill(cairo_t* cr, Rgb fill, double width) {
-    setColor(cr, ink::outline);
-    cairo_set_line_width(cr, width);
-    cairo_stroke_preserve(cr);
-    setColor(cr, fill);
-    cairo_fill(cr);
-}
-
 void cloud(cairo_t* cr, double x, double y, double s) {
     cairo_new_path(cr);
     const double puffs[5][3] = {

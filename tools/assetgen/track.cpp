@@ -1,5 +1,7 @@
 #include "track.h"
 
+#include "race/trackworld.h"
+
 #include <nlohmann/json.hpp>
 
 #include <cmath>
@@ -11,38 +13,22 @@ namespace brimble::assetgen {
 
 namespace {
 
-struct TrackLook {
+// Names and scenery are the art's; ground colours and bridges are the race's.
+struct Look {
     Scenery scenery;
-    int r, g, b;
     const char* name;
 };
-
-// Ground colours are the race's; names and scenery are the art's.
-constexpr TrackLook kLooks[8] = {
-    {Scenery::Meadow, 117, 203, 37, "Clover Meadow"},
-    {Scenery::City, 183, 183, 183, "Metro Loop"},
-    {Scenery::River, 36, 181, 25, "River Bend"},
-    {Scenery::Pines, 54, 132, 61, "Pinewood Lakes"},
-    {Scenery::Park, 102, 189, 110, "Sunny Park"},
-    {Scenery::Marsh, 102, 142, 106, "Misty Marsh"},
-    {Scenery::Quarry, 152, 152, 152, "Granite Quarry"},
-    {Scenery::Canyon, 178, 161, 120, "Dusty Canyon"},
+constexpr Look kLooks[8] = {
+    {Scenery::Meadow, "Clover Meadow"},  {Scenery::City, "Metro Loop"},
+    {Scenery::River, "River Bend"},      {Scenery::Pines, "Pinewood Lakes"},
+    {Scenery::Park, "Sunny Park"},       {Scenery::Marsh, "Misty Marsh"},
+    {Scenery::Quarry, "Granite Quarry"}, {Scenery::Canyon, "Dusty Canyon"},
 };
 
-// Bridges stand where the race puts them.
 std::vector<Bridge> bridgesOf(int track) {
-    switch (track) {
-        case 3:
-            return {{1030, 1435, 0}};
-        case 4:
-            return {{1182, 885, 135}, {374, 497, 0}};
-        case 6:
-            return {{850, 325, 0}};
-        case 8:
-            return {{1030, 1439, 0}, {1825, 935, 270}};
-        default:
-            return {};
-    }
+    std::vector<Bridge> out;
+    for (const race::BridgePlace& b : race::bridgesOf(track)) out.push_back({b.x, b.y, b.rotation});
+    return out;
 }
 
 std::vector<Polygon> readPolygons(const nlohmann::json& j, const char* key, double scale,
@@ -119,8 +105,9 @@ void placeholderRing(TrackData& t) {
 }  // namespace
 
 Theme themeOf(int track) {
-    const TrackLook& l = kLooks[track - 1];
-    return {l.scenery, Rgb{l.r / 255.0, l.g / 255.0, l.b / 255.0}, l.name};
+    const Look& l = kLooks[track - 1];
+    const race::TrackLook& ground = race::trackLook(track);
+    return {l.scenery, Rgb{ground.r / 255.0, ground.g / 255.0, ground.b / 255.0}, l.name};
 }
 
 TrackData loadTrack(const std::filesystem::path& dir, int track) {
