@@ -2,6 +2,7 @@
 // online race "game2" with its one replayed opponent.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 #include <map>
 #include <set>
@@ -103,6 +104,32 @@ TEST(DriveModules, EveryDriveIsARaceFileThatStartsWithTheCommonBeginning) {
             }
 }
 
+// Whether a kart's whole-kart rectangle (24 x 44, turned with it) reaches into any wall.
+bool touchesAny(const platform::Node& kart, const std::vector<platform::FixtureDef>& walls) {
+    double r = kart.rotation * 3.14159265358979323846 / 180, cs = std::cos(r), sn = std::sin(r);
+    std::vector<std::pair<double, double>> corners;
+    for (auto [x, y] :
+         {std::pair{-12.0, -22.0}, {12.0, -22.0}, {12.0, 22.0}, {-12.0, 22.0}, {0.0, 0.0}})
+        corners.emplace_back(kart.x + x * cs - y * sn - 1000, kart.y + x * sn + y * cs - 1000);
+    for (const auto& w : walls) {
+        size_t n = w.shape.size() / 2;
+        for (auto [px, py] : corners) {
+            int sign = 0;
+            bool inside = true;
+            for (size_t i = 0; i < n && inside; ++i) {
+                double ax = w.shape[2 * i], ay = w.shape[2 * i + 1];
+                double bx = w.shape[2 * ((i + 1) % n)], by = w.shape[2 * ((i + 1) % n) + 1];
+                double c = (bx - ax) * (py - ay) - (by - ay) * (px - ax);
+                int s = c > 0 ? 1 : c < 0 ? -1 : 0;
+                if (s && sign && s != sign) inside = false;
+                if (s) sign = s;
+            }
+            if (inside) return true;
+        }
+    }
+    return false;
+}
+
 // A drive replayed from its own slot in a single race: seven laps, no wall on the way.
 TEST(DriveModules, ReplayedDrivesFinishSevenLapsFromTheirSlots) {
     struct Case {
@@ -119,11 +146,15 @@ TEST(DriveModules, ReplayedDrivesFinishSevenLapsFromTheirSlots) {
         // Keep the player out of the way on the grid: only the opponent drives.
         race.drv.M = 0;
         race.drv.a = 0;
-        int frames = 0;
+        auto walls = trackdata::trackHit(c.track).physicsDatahit(1).get("track1hit");
+        Obj kart = race.opponents[static_cast<size_t>(c.slot - 2)];
+        int frames = 0, wallFrames = 0;
         while (race.racers.crossings[static_cast<size_t>(c.slot)] < 8 && frames < 30 * 300) {
             r.frames(1);
             ++frames;
+            if (touchesAny(*kart, walls)) ++wallFrames;
         }
+        EXPECT_EQ(wallFrames, 0) << "track " << c.track << " slot " << c.slot << " kart " << c.kart;
         EXPECT_EQ(race.racers.crossings[static_cast<size_t>(c.slot)], 8)
             << "track " << c.track << " slot " << c.slot << " kart " << c.kart;
         EXPECT_TRUE(race.replay->kart(static_cast<size_t>(c.slot - 2)).finished);

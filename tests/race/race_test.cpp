@@ -337,5 +337,25 @@ TEST(Contacts, ASolidOpponentHitBrakesThenGivesItsSpeedAndAGhostTouchesNothing) 
     }
 }
 
+TEST(Contacts, ARearBumpDoublesTheSpeedForTheOverlapThenGivesItBack) {
+    TestRace r({.session = 1});
+    r.toStart();
+    r.frames(20);
+    auto& race = r.race();
+    Obj op = race.opponents[0];
+    double before = race.drv.s;
+    // Behind the player's kart (which faces smaller x): over its rear strip only.
+    op->x = race.carVisible->x + 36;  // the kart moves on by its speed before the step
+    op->y = race.carVisible->y;
+    r.frames(1);
+    EXPECT_TRUE(race.drv.B);
+    EXPECT_NEAR(race.drv.savedSpeed, before + 0.2, 1e-9);
+    EXPECT_NEAR(race.drv.s, 2 * race.drv.savedSpeed, 1e-9) << "doubled, and held while bumped";
+    op->y += 300;
+    r.frames(1);
+    EXPECT_FALSE(race.drv.B);
+    EXPECT_NEAR(race.drv.s, race.drv.savedSpeed, 1e-9) << "the speed from before, given back";
+}
+
 }  // namespace
 }  // namespace brimble::race
