@@ -81,9 +81,20 @@ void SaveBox::load() {
     auto stamp = std::chrono::duration_cast<std::chrono::seconds>(
                      std::chrono::system_clock::now().time_since_epoch())
                      .count();
+    // A second unreadable file within the same second must not replace the first one kept.
     fs::path aside = file_;
-    aside.replace_filename(name_ + ".corrupt-" + std::to_string(stamp));
+    std::string base = name_ + ".corrupt-" + std::to_string(stamp);
+    aside.replace_filename(base);
+    for (int n = 1; fs::exists(aside, ec); ++n)
+        aside.replace_filename(base + "-" + std::to_string(n));
     fs::rename(file_, aside, ec);
+    if (ec) {
+        std::fprintf(stderr,
+                     "brimble: %s is unreadable and could not be moved aside (%s); "
+                     "starting from defaults\n",
+                     file_.c_str(), ec.message().c_str());
+        return;
+    }
     std::fprintf(stderr, "brimble: %s was unreadable; kept as %s, starting from defaults\n",
                  file_.c_str(), aside.c_str());
 }

@@ -175,6 +175,17 @@ TEST_F(SaveBoxTest, AnUnreadableFileIsKeptAsideAndTheBoxStartsEmpty) {
     }
 }
 
+TEST_F(SaveBoxTest, TwoUnreadableFilesInOneSecondAreBothKept) {
+    for (const char* bytes : {"{torn one", "{torn two"}) {
+        writeFile("scores.json", bytes);
+        SaveStore store(folder_);
+        EXPECT_TRUE(store.open("scores").values().empty());
+    }
+    std::set<std::string> kept;
+    for (const std::string& f : filesInFolder()) kept.insert(readFile(file(f)));
+    EXPECT_EQ(kept, (std::set<std::string>{"{torn one", "{torn two"}));
+}
+
 TEST_F(SaveBoxTest, SavingLeavesNoTempFileBehind) {
     SaveStore store(folder_);
     SaveBox& box = store.open("scores");
