@@ -15,7 +15,6 @@ constexpr double kShakeStepMs = 50;
 constexpr double kShakeGapMs = 51;
 constexpr int kShakeMoves = 4;  // three offsets, then back
 constexpr double kFinishedAlpha = 0.4;
-constexpr double kPlaceX[5] = {0, 60, 80, 100, 120};
 
 }  // namespace
 

@@ -23,7 +23,6 @@ constexpr double kNitroRearmMs = 300;
 constexpr double kPauseRise = 320;
 constexpr double kSwitchFadeMs = 300;
 constexpr double kHoldAlpha = 0.7, kHeldAlpha = 0.4;
-constexpr double kPlaceX[5] = {0, 60, 80, 100, 120};
 const pf::Color kWhite{1, 1, 1}, kBlack{0, 0, 0};
 
 }  // namespace

@@ -21,6 +21,8 @@ namespace brimble::race {
 using platform::Obj;
 
 constexpr double kBarY = 20;  // the centre line of the HUD's top bar
+// The x of the HUD's place numbers and of the icon of the racer in each place 1 to 4.
+constexpr double kPlaceX[5] = {0, 60, 80, 100, 120};
 
 struct GridSlot {
     double x, y;

@@ -11,12 +11,6 @@
 
 namespace brimble::test {
 
-std::vector<std::pair<double, double>> centreLineOf(int track) {
-    std::vector<std::pair<double, double>> out;
-    for (const auto& p : trackdata::trackCentreline(track)) out.emplace_back(p.x, p.y);
-    return out;
-}
-
 namespace {
 
 TEST(WholeRace, APracticeRaceOfThreeLapsEndsWithItsTimeBestLapAndFile) {

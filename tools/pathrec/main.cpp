@@ -11,6 +11,7 @@
 
 #include "ladder.h"
 #include "platform/platform.h"
+#include "race/computerplayer.h"
 #include "race/game.h"
 #include "registry.h"
 #include "shell/startup.h"
@@ -55,28 +56,13 @@ Drive record(int track, int slot, int kart, const pathrec::Rung& r, const fs::pa
     game.gotoScene("game");
     pf.frame();
 
-    std::vector<race::Point> line;
-    for (const auto& c : trackdata::trackCentreline(track)) line.push_back({c.x, c.y});
-    race::Autopilot pilot(line, r.skill);
+    race::ComputerPlayer player(track, r.skill);
     Drive out;
-    const char* held = nullptr;
     bool wasFree = true;
     for (int f = 0; f < kMaxFrames && pf.scenes.current() == "game"; ++f) {
         auto& race = *static_cast<race::RaceScene*>(pf.scenes.currentScene());
+        player.press(pf.input, race, r.nitros);
         if (race.started && !race.drv.finished) {
-            bool nitroLeft = race.drv.nitrosFired < r.nitros;
-            auto in = pilot.drive(race.carVisible->x, race.carVisible->y, race.drv.h, race.drv.s,
-                                  nitroLeft);
-            const char* want = in.steer > 0 ? "right" : in.steer < 0 ? "left" : nullptr;
-            if (want != held) {
-                if (held) pf.input.pushKey(held, false);
-                if (want) pf.input.pushKey(want, true);
-                held = want;
-            }
-            if (in.nitro && !race.drv.nitroRunning) {
-                pf.input.pushKey("space", true);
-                pf.input.pushKey("space", false);
-            }
             if (wasFree && !race.drv.F) ++out.wallHits;
             wasFree = race.drv.F;
         }

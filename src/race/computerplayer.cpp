@@ -1,0 +1,33 @@
+#include "race/computerplayer.h"
+
+#include "trackdata/shapes.h"
+
+namespace brimble::race {
+
+namespace {
+std::vector<Point> centreLine(int track) {
+    std::vector<Point> line;
+    for (const auto& c : trackdata::trackCentreline(track)) line.push_back({c.x, c.y});
+    return line;
+}
+}  // namespace
+
+ComputerPlayer::ComputerPlayer(int track, DriverSkill skill) : pilot_(centreLine(track), skill) {}
+
+void ComputerPlayer::press(platform::Input& input, const RaceScene& race, int nitros) {
+    if (!race.started || race.drv.finished) return;
+    DriverInput in = pilot_.drive(race.carVisible->x, race.carVisible->y, race.drv.h, race.drv.s,
+                                  race.drv.nitrosFired < nitros);
+    const char* want = in.steer > 0 ? "right" : in.steer < 0 ? "left" : nullptr;
+    if (want != held_) {
+        if (held_) input.pushKey(held_, false);
+        if (want) input.pushKey(want, true);
+        held_ = want;
+    }
+    if (in.nitro && !race.drv.nitroRunning) {
+        input.pushKey("space", true);
+        input.pushKey("space", false);
+    }
+}
+
+}  // namespace brimble::race
