@@ -7,7 +7,6 @@
 
 #include "race/autopilot_drive.h"
 #include "shell/helpers.h"
-#include "trackdata/shapes.h"
 
 namespace brimble::test {
 
