@@ -14,7 +14,7 @@ void MenuScene::build(shell::Obj group) {
                       .color = {1, 0.85, 0.2}});
     d.newText(group, {.text = "Kart racing", .x = 240, .y = 185, .size = 14});
     // Back does nothing here until the exit question exists; the window closes the game.
-    game.g.backFunc = [] {};
+    setBack([] {});
 }
 
 }  // namespace brimble::frontend

@@ -26,7 +26,7 @@ void RaceOverScene::build(shell::Obj group) {
         game.gotoScene("menu");
         return true;
     };
-    game.g.backFunc = [this] { game.gotoScene("menu"); };
+    setBack([this] { game.gotoScene("menu"); });
 }
 
 }  // namespace brimble::frontend

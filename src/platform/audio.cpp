@@ -51,6 +51,12 @@ void ChannelBook::start(int channel, int sound, const PlayOptions& options,
     // the next sound that lands on its channel.
     s.pitch = 1;
     s.onComplete = options.onComplete;
+    s.owner = options.owner;
+}
+
+void ChannelBook::dropOwner(Owner owner) {
+    for (Slot& s : slots_)
+        if (owner != 0 && s.owner == owner) s.onComplete = nullptr;
 }
 
 void ChannelBook::end(int channel, bool completed, std::vector<Owed>& owed) {
@@ -254,6 +260,10 @@ void SilentAudio::update(double frameMs) {
         if (impl_->book.busy(ch) && impl_->book.elapsedMs(ch) + kSlackMs >= impl_->playMs(ch))
             impl_->book.end(ch, true, owed);
     pay(owed);
+}
+
+void SilentAudio::dropOwner(Owner owner) {
+    impl_->book.dropOwner(owner);
 }
 
 }  // namespace brimble::platform

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/timeline.h"
+
 namespace brimble::platform {
 
 constexpr int kChannels = 32;
@@ -25,10 +27,12 @@ struct PlayOptions {
     int loops = 0;        // 0: play once; -1: forever; n: n extra repeats
     double fadeInMs = 0;  // volume rises from 0 to the channel's volume over this time
     std::function<void(bool completed)> onComplete;  // true at the natural end, false when stopped
+    // The scene the completion belongs to: once that scene is discarded it is never called.
+    Owner owner = 0;
 };
 
 class Audio {
-public:
+  public:
     virtual ~Audio() = default;
     // Paths are relative to the asset folder ("engine.wav").
     virtual Sound loadSound(const std::string& file) = 0;   // decoded whole
@@ -36,15 +40,17 @@ public:
     // Returns the channel used, 0 when nothing plays (null sound, no free channel). Playing on
     // a busy channel stops what was there first.
     virtual int play(Sound sound, const PlayOptions& options) = 0;
-    virtual void stop(int channel) = 0;  // 0: every channel
+    virtual void stop(int channel) = 0;                      // 0: every channel
     virtual void setVolume(double volume, int channel) = 0;  // 0..1; channel 0: master
     virtual double volume(int channel) const = 0;  // as heard now: a running fade-in lowers it
-    virtual int findFreeChannel() const = 0;  // 0 when all 32 are busy
+    virtual int findFreeChannel() const = 0;       // 0 when all 32 are busy
     virtual bool isPlaying(int channel) const = 0;
     // On the source playing there; every play starts at pitch 1.
     virtual void setPitch(int channel, double pitch) = 0;
     // Once a frame: refills streams, ends finished channels and runs their completions.
     virtual void update(double frameMs) = 0;
+    // Forgets the completions of a discarded scene; its sounds play on.
+    virtual void dropOwner(Owner owner) = 0;
 };
 
 // What the silent backend saw, one record per call that reached a channel or a file.
@@ -57,7 +63,7 @@ struct AudioCall {
 };
 
 class SilentAudio : public Audio {
-public:
+  public:
     explicit SilentAudio(std::filesystem::path assetDir);
     ~SilentAudio() override;
     Sound loadSound(const std::string& file) override;
@@ -70,12 +76,13 @@ public:
     bool isPlaying(int channel) const override;
     void setPitch(int channel, double pitch) override;
     void update(double frameMs) override;
+    void dropOwner(Owner owner) override;
 
     const std::vector<AudioCall>& log() const { return log_; }
     void clearLog() { log_.clear(); }
     double pitch(int channel) const;
 
-private:
+  private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
     std::vector<AudioCall> log_;

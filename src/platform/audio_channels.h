@@ -48,6 +48,7 @@ class ChannelBook {
     void start(int channel, int sound, const PlayOptions& options, std::vector<Owed>& owed);
     void end(int channel, bool completed, std::vector<Owed>& owed);
     void advance(double frameMs);
+    void dropOwner(Owner owner);
 
     void setVolume(int channel, double volume);  // channel 0: master
     // What the channel plays at now: its volume times a running fade-in (master for 0).
@@ -66,6 +67,7 @@ class ChannelBook {
         double volume = 1;
         double pitch = 1;
         Completion onComplete;
+        Owner owner = 0;
     };
     std::array<Slot, kChannels + 1> slots_;  // [0] holds the master volume only
 };

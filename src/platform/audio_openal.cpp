@@ -193,6 +193,8 @@ class OpenAlAudio final : public Audio {
         alSourcef(voices_[channel].source, AL_PITCH, static_cast<ALfloat>(pitch));
     }
 
+    void dropOwner(Owner owner) override { book_.dropOwner(owner); }
+
     void update(double frameMs) override {
         bind();
         book_.advance(frameArg(frameMs));

@@ -102,6 +102,11 @@ void Alerts::answer(int index) {
     if (top.def.onComplete) top.def.onComplete(index);
 }
 
+void Alerts::dropOwner(Owner owner) {
+    for (Shown& s : stack_)
+        if (owner != 0 && s.def.owner == owner) s.def.onComplete = nullptr;
+}
+
 Handle Alerts::touchRoot() const {
     return stack_.empty() ? Handle{} : stack_.back().group.handle();
 }

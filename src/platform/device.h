@@ -36,6 +36,9 @@ struct AlertDef {
     std::vector<std::string> buttons;
     // The 1-based index of the button pressed; 0 when the alert was cancelled (back key).
     std::function<void(int index)> onComplete;
+    // The scene the completion belongs to. An alert can stay up over the next screen; once its
+    // scene is discarded its button still closes it but calls nothing.
+    Owner owner = 0;
 };
 
 class Alerts {
@@ -46,6 +49,7 @@ class Alerts {
     const AlertDef* top() const { return stack_.empty() ? nullptr : &stack_.back().def; }
     // Presses a button of the top alert (1-based), or cancels it with 0.
     void answer(int index);
+    void dropOwner(Owner owner);
     Handle touchRoot() const;
 
   private:

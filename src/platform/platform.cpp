@@ -49,7 +49,11 @@ Platform::Platform(PlatformConfig config)
     fs::create_directories(config_.dataDir, ec);
     if (config_.seed) device.fixClock(static_cast<int64_t>(*config_.seed));
     input.setTouchRoot([this] { return touchRoot(); });
-    scenes.setOnDiscard([this](Owner owner) { physics.dropOwner(owner); });
+    scenes.addOnDiscard([this](Owner owner) {
+        physics.dropOwner(owner);
+        audio->dropOwner(owner);
+        alerts.dropOwner(owner);
+    });
     input.setKeyFilter([this](const KeyEvent& e) {
         // The release of a key whose press went to a dialog belongs to the dialog too.
         if (e.phase == "up" && swallowed_.erase(e.keyName)) return true;

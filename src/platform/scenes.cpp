@@ -65,7 +65,7 @@ void Scenes::discard(std::unique_ptr<Scene>& scene, Obj& group) {
     scene->unloadMe();
     timeline_.dropOwner(scene->owner_);
     input_.dropOwner(scene->owner_);
-    if (onDiscard_) onDiscard_(scene->owner_);
+    for (auto& fn : onDiscard_) fn(scene->owner_);
     display_.remove(group);
     group = Obj();
     scene.reset();

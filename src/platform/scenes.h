@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/display.h"
 #include "platform/input.h"
@@ -59,8 +60,9 @@ class Scenes {
     ~Scenes();
 
     void add(const std::string& name, SceneFactory factory);
-    // Other services that hold scene-owned work (the physics listener) drop it here too.
-    void setOnDiscard(std::function<void(Owner)> fn) { onDiscard_ = std::move(fn); }
+    // Other services that hold scene-owned work (the physics listener, alert and sound
+    // completions, the game's back action) drop it here too, in the order added.
+    void addOnDiscard(std::function<void(Owner)> fn) { onDiscard_.push_back(std::move(fn)); }
     bool has(const std::string& name) const { return factories_.count(name) != 0; }
     // The group the scenes live in; the game puts it into its root group.
     Obj view() const { return view_; }
@@ -94,7 +96,7 @@ class Scenes {
     double fadeStart_ = 0;
     bool fadeActive_ = false;
     Owner nextOwner_ = 1;
-    std::function<void(Owner)> onDiscard_;
+    std::vector<std::function<void(Owner)>> onDiscard_;
 };
 
 }  // namespace brimble::platform

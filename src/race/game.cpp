@@ -93,7 +93,7 @@ void RaceScene::build(Obj group) {
     game.pf.audio->setVolume(kHalfVolume, 4);
     game.pf.audio->stop(0);
     startCountdown();
-    g.backFunc = [this] { pauseToggle(); };
+    setBack([this] { pauseToggle(); });
 
     bindKey("left", leftBut, pf::Bind::Hold);
     bindKey("a", leftBut, pf::Bind::Hold);

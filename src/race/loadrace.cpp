@@ -65,7 +65,7 @@ void LoadRaceScene::build(shell::Obj group) {
         next = "game2";
     }
     after(kWaitMs, [this, next] { game.gotoScene(next); });
-    g.backFunc = [] {};
+    setBack([] {});
 }
 
 }  // namespace brimble::race

@@ -14,7 +14,7 @@ void AdScene::build(Obj group) {
                {.image = "images/menubg.jpg", .width = 600, .height = 400, .x = 240, .y = 160});
     d.newImage(group,
                {.image = "images/loading.png", .width = 200, .height = 50, .x = 240, .y = 160});
-    game.g.backFunc = [] {};
+    setBack([] {});
     after(kWaitMs, [this] { game.gotoScene(game.g.SceneToGo); });
 }
 

@@ -41,7 +41,13 @@ Settings Settings::load(const std::filesystem::path& file) {
     return s;
 }
 
-Game::Game(platform::Platform& platform, Settings s) : pf(platform), settings(std::move(s)) {}
+Game::Game(platform::Platform& platform, Settings s) : pf(platform), settings(std::move(s)) {
+    pf.scenes.addOnDiscard([this](platform::Owner owner) { g.backFunc.dropOwner(owner); });
+}
+
+Game::~Game() {
+    pf.scenes.shutdown();
+}
 
 platform::SaveBox& Game::profile() {
     return pf.saves.open("scores");

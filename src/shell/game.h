@@ -18,6 +18,30 @@ namespace brimble::shell {
 using platform::Obj;
 using platform::Value;
 
+// The back-key hook. The action belongs to the scene that set it: when that scene is
+// discarded the hook is cleared, so a screen that sets none can never run a dead screen's.
+class BackFunc {
+  public:
+    void set(platform::Owner owner, std::function<void()> action) {
+        owner_ = owner;
+        action_ = std::move(action);
+    }
+    void clear() { set(0, nullptr); }
+    explicit operator bool() const { return static_cast<bool>(action_); }
+    // Runs a copy: the action usually moves to another scene, which replaces the hook.
+    void operator()() const {
+        if (auto action = action_) action();
+    }
+    void dropOwner(platform::Owner owner) {
+        if (owner != 0 && owner == owner_) clear();
+    }
+    platform::Owner owner() const { return owner_; }
+
+  private:
+    platform::Owner owner_ = 0;
+    std::function<void()> action_;
+};
+
 // Values that live for the run and pass between screens. Names are the game's own; every
 // field here starts at its start-up value, and start-up sets them again in its own order.
 struct Globals {
@@ -52,7 +76,7 @@ struct Globals {
 
     // The back action of the screen on show: empty means "no action" (before the first
     // screen); a screen on which back must do nothing stores an action that does nothing.
-    std::function<void()> backFunc;
+    BackFunc backFunc;
 };
 
 // The nine sounds, loaded once at start-up and kept for the whole run.
@@ -81,6 +105,10 @@ struct Settings {
 class Game {
   public:
     Game(platform::Platform& platform, Settings settings);
+    // Discards the scenes first: they and their discard hooks reach into the game.
+    ~Game();
+    Game(const Game&) = delete;
+    Game& operator=(const Game&) = delete;
 
     platform::Platform& pf;
     Settings settings;
@@ -98,11 +126,25 @@ class Game {
 
 // A scene of the game. Its build is the scene's entry `new`: it makes the screen inside the
 // group and sets game.g.backFunc before it returns.
+//
+// Whatever the scene hands to a service goes through these helpers, so it belongs to the scene
+// and is dropped when the scene is discarded: the back action, alert completions and sound
+// completions (timers, listeners and tweens already are, through Scene).
 class GameScene : public platform::Scene {
   public:
     explicit GameScene(Game& game) : game(game) {}
 
   protected:
+    void setBack(std::function<void()> action) { game.g.backFunc.set(owner(), std::move(action)); }
+    void alert(platform::AlertDef def) {
+        def.owner = owner();
+        game.pf.alerts.show(std::move(def));
+    }
+    int play(platform::Sound sound, platform::PlayOptions options = {}) {
+        options.owner = owner();
+        return game.pf.audio->play(sound, options);
+    }
+
     Game& game;
 };
 

@@ -110,11 +110,7 @@ int writeProfileDefaults(platform::SaveBox& profile, platform::Random& random) {
 
 bool onKeyEvent(Game& game, const platform::KeyEvent& event) {
     if (event.keyName == "back") {
-        if (event.phase == "down" && game.g.backFunc) {
-            // Copy: the action usually moves to another scene, which replaces the hook.
-            auto action = game.g.backFunc;
-            action();
-        }
+        if (event.phase == "down") game.g.backFunc();
         return true;
     }
     if (event.keyName == "menu") return true;
@@ -164,7 +160,7 @@ void startUp(Game& game) {
     g.SceneToGo = "menu";
     profile.save();
 
-    g.backFunc = nullptr;
+    g.backFunc.clear();
     pf.input.setKeyHandler([&game](const platform::KeyEvent& e) { return onKeyEvent(game, e); });
     pf.display.insert(root, pf.scenes.view());
     pf.scenes.gotoScene("menu");

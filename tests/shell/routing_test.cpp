@@ -12,7 +12,7 @@ struct Counted : GameScene {
     int& backs;
     Counted(Game& g, int& b) : GameScene(g), backs(b) {}
     void build(Obj) override {
-        game.g.backFunc = [this] { ++backs; };
+        setBack([this] { ++backs; });
     }
 };
 

@@ -160,7 +160,7 @@ TEST(StartUp, SetsTheGlobalsAndLoadsTheNineSoundsInOrder) {
     test::TestGame t({.assetDir = assets.path()});
     t.game().g.WriteFile = true;
     t.game().g.SceneToGo = "raceover";
-    t.game().g.backFunc = [] {};
+    t.game().g.backFunc.set(0, [] {});
     shell::startUp(t.game());
     EXPECT_FALSE(t.game().g.WriteFile);
     EXPECT_EQ(t.game().g.SceneToGo, "menu");
