@@ -13,6 +13,7 @@
 #include "platform/platform.h"
 #include "registry.h"
 #include "shell/helpers.h"
+#include "shell/scenenames.h"
 #include "shell/startup.h"
 
 namespace {
@@ -139,7 +140,7 @@ int main(int argc, char** argv) {
         }
         // A single race or practice goes through its loader, which draws the opponents and
         // fetches their drives; an online race starts at once.
-        platform.scenes.gotoScene(online ? "game2" : "loadrace");
+        platform.scenes.gotoScene(online ? brimble::scene::game2 : brimble::scene::loadrace);
     }
 
     if (!headless) {

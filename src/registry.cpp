@@ -1,10 +1,16 @@
 #include "registry.h"
 
 #include "frontend/menu.h"
+#include "frontend/paint.h"
+#include "frontend/pending.h"
+#include "frontend/raceoptions.h"
 #include "frontend/raceover.h"
+#include "frontend/selecttrack.h"
+#include "frontend/shop.h"
 #include "race/game.h"
 #include "race/loadrace.h"
 #include "shell/ad.h"
+#include "shell/scenenames.h"
 
 namespace brimble {
 
@@ -16,16 +22,29 @@ void add(shell::Game& game, const char* name, Args... args) {
 }  // namespace
 
 void registerScenes(shell::Game& game) {
-    add<shell::AdScene>(game, "ad");
-    add<frontend::MenuScene>(game, "menu");
-    add<race::LoadRaceScene>(game, "loadrace", race::LoaderKind::Single);
-    add<race::LoadRaceScene>(game, "loadrace2", race::LoaderKind::Create);
-    add<race::RaceScene>(game, "game", race::RaceKind::Single);
-    add<race::RaceScene>(game, "game2", race::RaceKind::Online);
-    add<frontend::RaceOverScene>(game, "raceover");
-    // Until the online screens exist, an online race ends on the same plain result screen.
-    add<frontend::RaceOverScene>(game, "raceover2");
-    add<frontend::RaceOverScene>(game, "upload");
+    add<shell::AdScene>(game, scene::ad);
+    add<frontend::MenuScene>(game, scene::menu);
+    add<race::LoadRaceScene>(game, scene::loadrace, race::LoaderKind::Single);
+    add<race::LoadRaceScene>(game, scene::loadrace2, race::LoaderKind::Create);
+    add<race::RaceScene>(game, scene::game, race::RaceKind::Single);
+    add<race::RaceScene>(game, scene::game2, race::RaceKind::Online);
+    add<frontend::RaceOverScene>(game, scene::raceover);
+    add<frontend::SelectTrackScene>(game, scene::selecttrack);
+    add<frontend::RaceOptionsScene>(game, scene::raceoptions);
+    add<frontend::ShopScene>(game, scene::shop);
+    add<frontend::PaintScene>(game, scene::paint);
+
+    // Scenes the screens lead to that are not built yet.
+    using frontend::PendingDef;
+    using frontend::PendingScene;
+    add<PendingScene>(game, scene::info, PendingDef{"The information screen", scene::menu});
+    add<PendingScene>(game, scene::more, PendingDef{"More games", scene::menu});
+    add<PendingScene>(game, scene::signup, PendingDef{"Online play", scene::menu});
+    add<PendingScene>(game, scene::multi, PendingDef{"Online play", scene::menu});
+    add<PendingScene>(game, scene::signup2, PendingDef{"Uploading races", scene::menu});
+    add<PendingScene>(game, scene::upload2, PendingDef{"Uploading races", scene::menu});
+    add<PendingScene>(game, scene::upload, PendingDef{"Uploading races", scene::menu});
+    add<PendingScene>(game, scene::raceover2, PendingDef{"The online result", scene::menu});
 }
 
 }  // namespace brimble

@@ -4,6 +4,7 @@
 #include "shell/helpers.h"
 
 #include "race/painthue.h"
+#include "shell/scenenames.h"
 
 namespace brimble::race {
 
@@ -419,8 +420,8 @@ void RaceScene::quitToMenu() {
     pauseIcon->onTap = nullptr;
     for (Obj b : {butContinue, butSoundOn, butSoundOff, butVibeOn, butVibeOff, butMenu})
         b->onTap = nullptr;
-    game.g.SceneToGo = "menu";
-    game.gotoScene("ad");
+    game.g.SceneToGo = scene::menu;
+    game.gotoScene(scene::ad);
 }
 
 void RaceScene::endGame() {
@@ -437,11 +438,11 @@ void RaceScene::endGame() {
     engineChannel = 0;
     g.WriteFile = recordFlag && recorder.end();
     if (kind == RaceKind::Online && session == 4) {
-        game.gotoScene("upload");  // a created race goes straight to its upload
+        game.gotoScene(scene::upload);  // a created race goes straight to its upload
         return;
     }
-    g.SceneToGo = kind == RaceKind::Online ? "raceover2" : "raceover";
-    game.gotoScene("ad");
+    g.SceneToGo = kind == RaceKind::Online ? scene::raceover2 : scene::raceover;
+    game.gotoScene(scene::ad);
 }
 
 }  // namespace brimble::race

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "shell/helpers.h"
+#include "shell/scenenames.h"
 #include "trackdata/paths.h"
 
 namespace brimble::race {
@@ -59,10 +60,10 @@ void LoadRaceScene::build(shell::Obj group) {
             g.Path3 = std::string();
             g.Path4 = std::string();
         }
-        next = "game";
+        next = scene::game;
     } else {
         g.OpGame.clear();
-        next = "game2";
+        next = scene::game2;
     }
     after(kWaitMs, [this, next] { game.gotoScene(next); });
     setBack([] {});

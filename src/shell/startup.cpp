@@ -1,4 +1,5 @@
 #include "shell/startup.h"
+#include "shell/scenenames.h"
 
 namespace brimble::shell {
 
@@ -157,13 +158,13 @@ void startUp(Game& game) {
 
     platform::SaveBox& profile = game.profile();
     writeProfileDefaults(profile, pf.random);
-    g.SceneToGo = "menu";
+    g.SceneToGo = scene::menu;
     profile.save();
 
     g.backFunc.clear();
     pf.input.setKeyHandler([&game](const platform::KeyEvent& e) { return onKeyEvent(game, e); });
     pf.display.insert(root, pf.scenes.view());
-    pf.scenes.gotoScene("menu");
+    pf.scenes.gotoScene(scene::menu);
 }
 
 }  // namespace brimble::shell

@@ -1,0 +1,82 @@
+#include "frontend/kit/screen.h"
+
+namespace brimble::frontend::kit {
+
+namespace {
+constexpr int kMusicChannel = 3;
+constexpr double kMusicFadeInMs = 500;
+}  // namespace
+
+void Screen::build(Obj group) {
+    group_ = group;
+    create();
+}
+
+void Screen::backdrop(double veil) {
+    picture({"images/menubg.jpg", 600, 400, 240, 160});
+    if (veil > 0)
+        rect({.x = 240, .y = 160, .width = 600, .height = 400, .fill = {0, 0, 0}, .alpha = veil});
+}
+
+Obj Screen::picture(const Pic& pic) {
+    Obj o = d().newImage(
+        group_,
+        {.image = pic.image, .width = pic.width, .height = pic.height, .x = pic.x, .y = pic.y});
+    o->alpha = pic.alpha;
+    return o;
+}
+
+void Screen::onTap(Obj obj, std::function<void()> action) {
+    obj->onTap = [action = std::move(action)](const platform::TapEvent&) {
+        action();
+        return true;
+    };
+}
+
+void Screen::offTap(Obj obj) {
+    if (obj) obj->onTap = nullptr;
+}
+
+Obj Screen::backButton(const Pic& pic, std::function<void()> action) {
+    Obj b = picture(pic);
+    onTap(b, action);
+    setBack(std::move(action));
+    return b;
+}
+
+void Screen::show(Obj obj, bool shown) {
+    obj->alpha = shown ? 1 : 0;
+}
+
+void Screen::fadeTo(Obj obj, double alpha, double ms, Easing easing, double delayMs,
+                    std::function<void()> done) {
+    tween(obj, {.time = ms,
+                .delay = delayMs,
+                .alpha = alpha,
+                .easing = easing,
+                .onComplete = std::move(done)});
+}
+
+void Screen::moveBy(Obj obj, double dx, double dy, double ms, Easing easing) {
+    tween(obj, {.time = ms, .x = obj->x + dx, .y = obj->y + dy, .easing = easing});
+}
+
+void Screen::store(std::initializer_list<std::pair<const char*, platform::Value>> values) {
+    auto& profile = game.profile();
+    for (const auto& [key, value] : values) profile.set(key, value);
+    profile.save();
+}
+
+void Screen::startMusic(bool soundOn) {
+    auto& audio = *game.pf.audio;
+    audio.setVolume(1, kMusicChannel);
+    if (soundOn && !audio.isPlaying(kMusicChannel))
+        play(game.sounds.bgmusic,
+             {.channel = kMusicChannel, .loops = -1, .fadeInMs = kMusicFadeInMs});
+}
+
+void Screen::purchaseSound() {
+    if (flag("SoundOn", true)) play(game.sounds.chachingSound);
+}
+
+}  // namespace brimble::frontend::kit

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "frontend/kit/screen.h"
+
+namespace brimble::frontend {
+
+// The scene "shop".
+class ShopScene : public kit::Screen {
+  public:
+    using Screen::Screen;
+
+  private:
+    void create() override;
+};
+
+}  // namespace brimble::frontend
