@@ -8,7 +8,7 @@ SERVER     := $(BUILD)/server/brimble-server
 DATA_DIR   ?= $(or $(XDG_DATA_HOME),$(HOME)/.local/share)/brimble
 PORT       ?= 8080
 
-.PHONY: all deps build play test bench asan-build format clean fuzz tracks paths
+.PHONY: all deps build play test bench asan-build format clean fuzz tracks paths screens
 
 all: build
 
@@ -59,6 +59,10 @@ tracks: build
 # Records the computer karts' 192 drives into data/paths with the real race.
 paths: build
 	@$(BUILD)/tools/pathrec/pathrec
+
+# Regenerates the pictures of every screen in docs/screens/ through headless scripts.
+screens: build
+	@bash scripts/screens --build $(BUILD)
 
 format:
 	@find src tests bench tools server -name '*.cpp' -o -name '*.h' | xargs clang-format -i
