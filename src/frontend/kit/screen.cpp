@@ -1,10 +1,27 @@
 #include "frontend/kit/screen.h"
 
+#include <algorithm>
+#include <memory>
+
 namespace brimble::frontend::kit {
 
 namespace {
 constexpr int kMusicChannel = 3;
 constexpr double kMusicFadeInMs = 500;
+constexpr int kKartFrames = 12;
+
+std::shared_ptr<const platform::SheetDef> kartSheet() {
+    static const auto sheet = [] {
+        auto s = std::make_shared<platform::SheetDef>();
+        s->image = "images/karts.png";
+        s->frameWidth = s->frameHeight = 200;
+        s->frameCount = kKartFrames;
+        for (int f = 1; f <= kKartFrames; ++f)
+            s->sequences.push_back({.name = std::to_string(f), .frames = {f}, .timeMs = 100});
+        return s;
+    }();
+    return sheet;
+}
 }  // namespace
 
 void Screen::build(Obj group) {
@@ -23,6 +40,16 @@ Obj Screen::picture(const Pic& pic) {
         group_,
         {.image = pic.image, .width = pic.width, .height = pic.height, .x = pic.x, .y = pic.y});
     o->alpha = pic.alpha;
+    return o;
+}
+
+Obj Screen::kartPicture(int frame, double hue, double scale, double x, double y) {
+    Obj o = d().newSprite(group_, {.sheet = kartSheet(),
+                                   .sequence = std::to_string(std::clamp(frame, 1, kKartFrames)),
+                                   .x = x,
+                                   .y = y});
+    o->hue = hue;
+    o->xScale = o->yScale = scale;
     return o;
 }
 

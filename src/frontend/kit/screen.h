@@ -97,6 +97,10 @@ class Screen : public shell::GameScene {
     void onTap(Obj obj, std::function<void()> action);
     void offTap(Obj obj);
 
+    // Frame `frame` (1..12) of the kart sheet "images/karts.png" (200 by 200 frames) at the
+    // given scale and centre, hue-rotated by `hue` degrees (PaintHue).
+    Obj kartPicture(int frame, double hue, double scale, double x, double y);
+
     // The coin panel with the balance the screen read (or a later one it shows).
     void coinPanel(double balance) { coins.build(d(), group_, balance); }
     CoinPanel coins;
