@@ -11,6 +11,7 @@
 #include "platform/desktop.h"
 #include "platform/driver.h"
 #include "platform/platform.h"
+#include "race/computerplayer.h"
 #include "registry.h"
 #include "shell/helpers.h"
 #include "shell/scenenames.h"
@@ -148,6 +149,18 @@ int main(int argc, char** argv) {
     }
 
     pf::Driver driver(platform);
+    // "drive [SECONDS]": the computer player takes the player's keys until the race on show
+    // (or the one being loaded) has ended, for at most SECONDS of game time (default 600).
+    driver.addAction("drive", [&platform](const std::vector<std::string>& args, std::string& why) {
+        std::optional<double> seconds = 600;
+        if (args.size() == 1) seconds = pf::parseNumber(args[0]);
+        if (args.size() > 1 || !seconds || *seconds <= 0) {
+            why = "expected: drive [SECONDS]";
+            return false;
+        }
+        brimble::race::driveRaceToEnd(platform, static_cast<int>(*seconds * 30));
+        return true;
+    });
     if (!script.empty()) {
         std::ifstream in(script);
         std::stringstream text;

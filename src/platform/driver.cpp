@@ -7,6 +7,9 @@
 
 namespace brimble::platform {
 
+Driver::Driver(Platform& platform) : p_(platform) {}
+Driver::~Driver() = default;
+
 void Driver::frames(int n) {
     for (int i = 0; i < n; ++i) p_.frame();
 }
@@ -99,8 +102,8 @@ std::string Driver::dump(Obj root) const {
 }
 
 bool Driver::screenshot(const std::filesystem::path& file, int width, int height) {
-    return renderPng(p_.display, p_.display.stage().handle(), p_.fonts, p_.config().assetDir, file,
-                     width, height);
+    if (!shooter_) shooter_ = std::make_unique<PngShooter>(p_.fonts, p_.config().assetDir);
+    return shooter_->shoot(p_.display, p_.display.stage().handle(), file, width, height);
 }
 
 bool Driver::runScript(const std::string& text, std::string& error) {
@@ -149,6 +152,11 @@ bool Driver::runScript(const std::string& text, std::string& error) {
             std::string file;
             if (!(words >> file) || (words >> extra)) return fail("expected: screenshot FILE");
             if (!screenshot(file)) return fail("could not write the screenshot");
+        } else if (auto it = actions_.find(verb); it != actions_.end()) {
+            std::vector<std::string> args;
+            for (std::string w; words >> w;) args.push_back(w);
+            std::string why;
+            if (!it->second(args, why)) return fail(why);
         } else {
             return fail("unknown action (wait, tap, touch, key, screenshot)");
         }

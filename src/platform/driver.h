@@ -4,10 +4,14 @@
 //
 // Scripts replay a session line by line:
 //   wait MS | tap X Y | touch X Y began|moved|ended | key NAME down|up | screenshot FILE
-// with blank lines and lines starting with "#" ignored.
+// with blank lines and lines starting with "#" ignored. The game may add actions of its own
+// (addAction). Screenshots share one software renderer, so each picture is decoded once.
 #pragma once
 
 #include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,9 +19,12 @@
 
 namespace brimble::platform {
 
+class PngShooter;
+
 class Driver {
   public:
-    explicit Driver(Platform& platform) : p_(platform) {}
+    explicit Driver(Platform& platform);
+    ~Driver();
 
     void frames(int n);
     // Runs whole frames until at least ms of virtual time have passed.
@@ -46,12 +53,18 @@ class Driver {
 
     // Runs a script; false with a message naming the line when it is malformed.
     bool runScript(const std::string& text, std::string& error);
+    // A script action of the game's own: it gets the words after the verb and answers false
+    // with the reason when they are wrong.
+    using Action = std::function<bool(const std::vector<std::string>& args, std::string& why)>;
+    void addAction(const std::string& verb, Action action) { actions_[verb] = std::move(action); }
 
     Platform& platform() { return p_; }
 
   private:
     Obj find(Obj root, const std::function<bool(const Node&)>& pred) const;
     Platform& p_;
+    std::map<std::string, Action> actions_;
+    std::unique_ptr<PngShooter> shooter_;
 };
 
 }  // namespace brimble::platform

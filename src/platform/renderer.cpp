@@ -441,26 +441,58 @@ void Renderer::clearCaches() {
     impl_->clear();
 }
 
+struct PngShooter::Impl {
+    Fonts& fonts;
+    std::filesystem::path assetDir;
+    int width = 0, height = 0;
+    SDL_Surface* target = nullptr;
+    SDL_Renderer* sdl = nullptr;
+    std::unique_ptr<Renderer> renderer;
+
+    void release() {
+        renderer.reset();  // its textures belong to the SDL renderer
+        if (sdl) SDL_DestroyRenderer(sdl);
+        if (target) SDL_FreeSurface(target);
+        sdl = nullptr;
+        target = nullptr;
+    }
+    bool prepare(int w, int h) {
+        if (target && w == width && h == height) return true;
+        release();
+        // RGB888: an ARGB target would come out with alpha below 255 where things were blended.
+        target = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGB888);
+        if (target) sdl = SDL_CreateSoftwareRenderer(target);
+        if (!sdl) {
+            release();
+            return false;
+        }
+        renderer = std::make_unique<Renderer>(sdl, fonts, assetDir);
+        width = w;
+        height = h;
+        return true;
+    }
+};
+
+PngShooter::PngShooter(Fonts& fonts, std::filesystem::path assetDir)
+    : impl_(new Impl{.fonts = fonts, .assetDir = std::move(assetDir)}) {}
+
+PngShooter::~PngShooter() {
+    impl_->release();
+}
+
+bool PngShooter::shoot(const Display& display, Handle root, const std::filesystem::path& out,
+                       int width, int height) {
+    if (width <= 0 || height <= 0 || !impl_->prepare(width, height)) return false;
+    impl_->renderer->draw(display, root, width, height);
+    SDL_RenderFlush(impl_->sdl);
+    return IMG_SavePNG(impl_->target, out.string().c_str()) == 0;
+}
+
 bool renderPng(const Display& display, Handle root, Fonts& fonts,
                const std::filesystem::path& assetDir, const std::filesystem::path& out, int width,
                int height) {
-    if (width <= 0 || height <= 0) return false;
-    // RGB888: an ARGB target would come out with alpha below 255 where things were blended.
-    SDL_Surface* target =
-        SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGB888);
-    if (!target) return false;
-    bool ok = false;
-    if (SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(target)) {
-        {
-            Renderer renderer(sdl, fonts, assetDir);
-            renderer.draw(display, root, width, height);
-            SDL_RenderFlush(sdl);
-        }
-        SDL_DestroyRenderer(sdl);
-        ok = IMG_SavePNG(target, out.string().c_str()) == 0;
-    }
-    SDL_FreeSurface(target);
-    return ok;
+    PngShooter shooter(fonts, assetDir);
+    return shooter.shoot(display, root, out, width, height);
 }
 
 }  // namespace brimble::platform

@@ -19,7 +19,7 @@ constexpr int kLogicalWidth = 480;
 constexpr int kLogicalHeight = 320;
 
 class Renderer {
-public:
+  public:
     Renderer(SDL_Renderer* sdl, Fonts& fonts, std::filesystem::path assetDir);
     ~Renderer();
     // Clears to black and draws root and everything in it into an output of w x h pixels.
@@ -27,7 +27,25 @@ public:
     // Drops cached textures (the SDL renderer is about to go away).
     void clearCaches();
 
-private:
+  private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+// Screenshots with the software renderer, no window and no display needed. It keeps its
+// renderer and its caches from shot to shot, so a session of many screenshots decodes each
+// picture once.
+class PngShooter {
+  public:
+    PngShooter(Fonts& fonts, std::filesystem::path assetDir);
+    ~PngShooter();
+    PngShooter(const PngShooter&) = delete;
+    PngShooter& operator=(const PngShooter&) = delete;
+    // Draws root into a w x h PNG; false when the file cannot be written.
+    bool shoot(const Display& display, Handle root, const std::filesystem::path& out,
+               int width = 960, int height = 640);
+
+  private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

@@ -1,5 +1,9 @@
 #include "race/computerplayer.h"
 
+#include <optional>
+
+#include "shell/scenenames.h"
+
 #include "trackdata/shapes.h"
 
 namespace brimble::race {
@@ -28,6 +32,23 @@ void ComputerPlayer::press(platform::Input& input, const RaceScene& race, int ni
         input.pushKey("space", true);
         input.pushKey("space", false);
     }
+}
+
+int driveRaceToEnd(platform::Platform& platform, int maxFrames, DriverSkill skill) {
+    std::optional<ComputerPlayer> player;
+    int frames = 0;
+    for (; frames < maxFrames; ++frames) {
+        const std::string& now = platform.scenes.current();
+        if (now == scene::game || now == scene::game2) {
+            auto& race = *static_cast<RaceScene*>(platform.scenes.currentScene());
+            if (!player) player.emplace(race.track, skill);
+            player->press(platform.input, race, race.drv.nitros);
+        } else if (player) {
+            break;  // the race has been left
+        }
+        platform.frame();
+    }
+    return frames;
 }
 
 }  // namespace brimble::race

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/input.h"
+#include "platform/platform.h"
 #include "race/autopilot.h"
 #include "race/game.h"
 
@@ -20,5 +21,9 @@ class ComputerPlayer {
     Autopilot pilot_;
     const char* held_ = nullptr;
 };
+
+// Drives the race with the computer player at the player's keys: runs frames until a race
+// scene ("game" or "game2") has come and gone, at most maxFrames; returns the frames run.
+int driveRaceToEnd(platform::Platform& platform, int maxFrames, DriverSkill skill = {});
 
 }  // namespace brimble::race

@@ -9,14 +9,7 @@ namespace brimble::test {
 
 // Runs frames until the race scene is left or maxFrames pass; returns the frames run.
 inline int autopilotRace(TestRace& r, race::DriverSkill skill, int maxFrames) {
-    race::ComputerPlayer player(r.race().track, skill);
-    int frames = 0;
-    while (frames < maxFrames && r.t.pf().scenes.current() == "game") {
-        player.press(r.t.pf().input, r.race(), r.race().drv.nitros);
-        r.t.pf().frame();
-        ++frames;
-    }
-    return frames;
+    return race::driveRaceToEnd(r.t.pf(), maxFrames, skill);
 }
 
 }  // namespace brimble::test
