@@ -71,6 +71,9 @@ int main(int argc, char** argv) {
     app.add_option("--server", server, "Game server address (overrides GameServerBase)");
     app.add_flag("--fullscreen", fullscreen, "Start in full screen (F11 toggles)");
     app.add_flag("--frame-stats", frameStats, "At exit, print frames drawn and frame times");
+    bool autopilot = false;
+    app.add_flag("--autopilot", autopilot,
+                 "Developer: the computer driver takes the player's keys in every race");
     std::string race;
     int kart = 0;
     app.add_option("--race", race,
@@ -145,7 +148,9 @@ int main(int argc, char** argv) {
     }
 
     if (!headless) {
-        return pf::runDesktop(platform, {.fullscreen = fullscreen, .printStats = frameStats});
+        pf::DesktopOptions desktop{.fullscreen = fullscreen, .printStats = frameStats};
+        if (autopilot) desktop.beforeFrame = brimble::race::autopilotStep(platform);
+        return pf::runDesktop(platform, desktop);
     }
 
     pf::Driver driver(platform);

@@ -74,6 +74,15 @@ struct Letterbox {
     }
 };
 
+// Frame work of a set of frames: how many, the median and the 99th percentile.
+void printWork(const std::string& what, std::vector<double> ms) {
+    std::sort(ms.begin(), ms.end());
+    std::fprintf(stderr,
+                 "brimble: %s: %zu frames, frame work median %.2f ms, 99th percentile %.2f ms\n",
+                 what.c_str(), ms.size(), ms[ms.size() / 2],
+                 ms[std::min(ms.size() - 1, ms.size() * 99 / 100)]);
+}
+
 }  // namespace
 
 int runDesktop(Platform& p, const DesktopOptions& options) {
@@ -126,7 +135,8 @@ int runDesktop(Platform& p, const DesktopOptions& options) {
         const Uint64 frameTicks = freq / 30;
         Uint64 next = SDL_GetPerformanceCounter();
         const Uint64 started = next;
-        std::vector<double> workMs;  // per frame: events, game frame, draw and present
+        std::vector<double> workMs;          // per frame: events, game frame, draw and present
+        std::vector<std::string> workScene;  // the scene on show in that frame
         int stickX = 0;  // -1, 0, +1: the stick's side, so crossing the dead zone presses once
         bool running = true;
         while (running && !p.device.quitRequested()) {
@@ -219,12 +229,15 @@ int runDesktop(Platform& p, const DesktopOptions& options) {
                 }
             }
             if (!running) break;
+            if (options.beforeFrame) options.beforeFrame();
             p.frame();
             renderer.draw(p.display, p.display.stage().handle(), outW, outH);
             SDL_RenderPresent(sdl);
-            if (options.printStats)
+            if (options.printStats) {
                 workMs.push_back(double(SDL_GetPerformanceCounter() - next) * 1000.0 /
                                  double(freq));
+                workScene.push_back(p.scenes.current());
+            }
 
             // Frame-locked: the game runs 30 frames a second of virtual time; when the machine
             // falls behind it slows down rather than skipping simulation.
@@ -238,14 +251,12 @@ int runDesktop(Platform& p, const DesktopOptions& options) {
         }
         if (options.printStats && !workMs.empty()) {
             double wall = double(SDL_GetPerformanceCounter() - started) / double(freq);
-            std::vector<double> sorted = workMs;
-            std::sort(sorted.begin(), sorted.end());
-            std::fprintf(stderr,
-                         "brimble: %zu frames in %.2f s (%.1f a second), frame work median "
-                         "%.2f ms, 99th percentile %.2f ms\n",
-                         workMs.size(), wall, double(workMs.size()) / wall,
-                         sorted[sorted.size() / 2],
-                         sorted[std::min(sorted.size() - 1, sorted.size() * 99 / 100)]);
+            std::fprintf(stderr, "brimble: %zu frames in %.2f s (%.1f a second)\n", workMs.size(),
+                         wall, double(workMs.size()) / wall);
+            printWork("all scenes", workMs);
+            std::map<std::string, std::vector<double>> byScene;
+            for (size_t i = 0; i < workMs.size(); ++i) byScene[workScene[i]].push_back(workMs[i]);
+            for (auto& [name, ms] : byScene) printWork(name, ms);
         }
         renderer.clearCaches();
     }

@@ -4,6 +4,8 @@
 // (the stick and shoulder buttons are "left"/"right", A is "space", Start is "p", B is back).
 #pragma once
 
+#include <functional>
+
 #include "platform/platform.h"
 
 namespace brimble::platform {
@@ -11,7 +13,9 @@ namespace brimble::platform {
 struct DesktopOptions {
     bool fullscreen = false;
     int width = 960, height = 640;
-    bool printStats = false;  // at exit: frames drawn, frames a second, median frame work
+    bool printStats = false;  // at exit: frames drawn, frames a second, frame work per scene
+    // Runs before each frame (a developer's computer driver at the player's keys, say).
+    std::function<void()> beforeFrame;
 };
 
 // Runs until the game quits or the window is closed; returns the process exit status.

@@ -1,5 +1,6 @@
 #include "race/computerplayer.h"
 
+#include <memory>
 #include <optional>
 
 #include "shell/scenenames.h"
@@ -34,21 +35,39 @@ void ComputerPlayer::press(platform::Input& input, const RaceScene& race, int ni
     }
 }
 
+namespace {
+// Presses this frame's keys when a race is on show; forgets the driver once the race is left.
+void pressIfRacing(platform::Platform& platform, std::optional<ComputerPlayer>& player,
+                   const DriverSkill& skill) {
+    const std::string& now = platform.scenes.current();
+    if (now != scene::game && now != scene::game2) {
+        player.reset();
+        return;
+    }
+    auto& race = *static_cast<RaceScene*>(platform.scenes.currentScene());
+    if (!player) player.emplace(race.track, skill);
+    player->press(platform.input, race, race.drv.nitros);
+}
+}  // namespace
+
 int driveRaceToEnd(platform::Platform& platform, int maxFrames, DriverSkill skill) {
     std::optional<ComputerPlayer> player;
+    bool raced = false;
     int frames = 0;
     for (; frames < maxFrames; ++frames) {
-        const std::string& now = platform.scenes.current();
-        if (now == scene::game || now == scene::game2) {
-            auto& race = *static_cast<RaceScene*>(platform.scenes.currentScene());
-            if (!player) player.emplace(race.track, skill);
-            player->press(platform.input, race, race.drv.nitros);
-        } else if (player) {
+        pressIfRacing(platform, player, skill);
+        if (player)
+            raced = true;
+        else if (raced)
             break;  // the race has been left
-        }
         platform.frame();
     }
     return frames;
+}
+
+std::function<void()> autopilotStep(platform::Platform& platform, DriverSkill skill) {
+    auto player = std::make_shared<std::optional<ComputerPlayer>>();
+    return [&platform, player, skill] { pressIfRacing(platform, *player, skill); };
 }
 
 }  // namespace brimble::race

@@ -3,6 +3,8 @@
 // nitro button). Used by the drive recorder and by tests that drive whole races.
 #pragma once
 
+#include <functional>
+
 #include "platform/input.h"
 #include "platform/platform.h"
 #include "race/autopilot.h"
@@ -25,5 +27,7 @@ class ComputerPlayer {
 // Drives the race with the computer player at the player's keys: runs frames until a race
 // scene ("game" or "game2") has come and gone, at most maxFrames; returns the frames run.
 int driveRaceToEnd(platform::Platform& platform, int maxFrames, DriverSkill skill = {});
+// The same as a step to run before each frame: it drives every race that comes on show.
+std::function<void()> autopilotStep(platform::Platform& platform, DriverSkill skill = {});
 
 }  // namespace brimble::race
