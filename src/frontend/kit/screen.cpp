@@ -85,7 +85,11 @@ void Screen::fadeTo(Obj obj, double alpha, double ms, Easing easing, double dela
 }
 
 void Screen::moveBy(Obj obj, double dx, double dy, double ms, Easing easing) {
-    tween(obj, {.time = ms, .x = obj->x + dx, .y = obj->y + dy, .easing = easing});
+    // Only the axes that change, so a move along the other axis can run at the same time.
+    platform::TweenDef def{.time = ms, .easing = easing};
+    if (dx != 0) def.x = obj->x + dx;
+    if (dy != 0) def.y = obj->y + dy;
+    tween(obj, std::move(def));
 }
 
 void Screen::store(std::initializer_list<std::pair<const char*, platform::Value>> values) {
