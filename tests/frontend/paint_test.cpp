@@ -16,7 +16,7 @@ namespace {
 
 using platform::Obj;
 using platform::Value;
-using Profile = std::vector<std::pair<std::string, Value>>;
+using Profile = test::TestGame::Profile;
 
 constexpr const char* kLeft = "images/butleft.png";
 constexpr const char* kRight = "images/butright.png";
@@ -28,11 +28,8 @@ struct PaintShop {
 
     PaintShop(std::optional<double> paintCar, Profile profile, test::TestGameOptions options = {})
         : t(options) {
-        t.start();
-        for (const auto& [key, value] : profile) t.game().profile().set(key, value);
         t.game().g.PaintCar = paintCar;
-        t.game().gotoScene(scene::paint);
-        d.waitMs(400);
+        t.openScreen(scene::paint, profile);
     }
 
     Obj kart() {

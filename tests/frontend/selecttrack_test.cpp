@@ -27,11 +27,7 @@ struct SelectTrack {
     platform::Driver& d = t.driver();
 
     explicit SelectTrack(int track, int session = kSingleRace) {
-        t.start();
-        t.game().profile().set("Session", session);
-        t.game().profile().set("CurrentTrack", track);
-        t.game().gotoScene(scene::selecttrack);
-        d.waitMs(400);
+        t.openScreen(scene::selecttrack, {{"Session", session}, {"CurrentTrack", track}});
     }
     void next() { d.tapOn(d.findByImage("images/butnext.png")); }
     void previous() { d.tapOn(d.findByImage("images/butprev.png")); }

@@ -16,7 +16,7 @@ namespace {
 
 using platform::Obj;
 using platform::Value;
-using Profile = std::vector<std::pair<std::string, Value>>;
+using Profile = test::TestGame::Profile;
 
 constexpr const char* kBuy = "images/butbuykart.png";
 constexpr const char* kUse = "images/butuse.png";
@@ -32,10 +32,7 @@ struct Garage {
     platform::Driver& d = t.driver();
 
     explicit Garage(Profile profile = {}, test::TestGameOptions options = {}) : t(options) {
-        t.start();
-        for (const auto& [key, value] : profile) t.game().profile().set(key, value);
-        t.game().gotoScene(scene::shop);
-        d.waitMs(400);
+        t.openScreen(scene::shop, profile);
     }
 
     Obj pic(const std::string& image) { return d.findByImage(image); }

@@ -82,6 +82,13 @@ void TestGame::start() {
     driver_->frames(1);
 }
 
+void TestGame::openScreen(const char* scene, const Profile& profile) {
+    start();
+    for (const auto& [key, value] : profile) game_->profile().set(key, value);
+    game_->gotoScene(scene);
+    driver_->waitMs(platform::kCrossFadeMs + 100);
+}
+
 platform::SilentAudio& TestGame::audio() {
     return static_cast<platform::SilentAudio&>(*platform_->audio);
 }

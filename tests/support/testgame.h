@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/driver.h"
 #include "platform/platform.h"
@@ -44,6 +46,10 @@ class TestGame {
 
     // Runs start-up and the frames that build and fade in the first screen.
     void start();
+    // Runs start-up, stores the profile values given, moves to the scene and waits out its
+    // cross-fade: a screen as the player would find it with that profile.
+    using Profile = std::vector<std::pair<std::string, platform::Value>>;
+    void openScreen(const char* scene, const Profile& profile = {});
 
     platform::Platform& pf() { return *platform_; }
     shell::Game& game() { return *game_; }
