@@ -13,6 +13,7 @@
 #include "platform/platform.h"
 #include "race/computerplayer.h"
 #include "registry.h"
+#include "shell/assets.h"
 #include "shell/helpers.h"
 #include "shell/scenenames.h"
 #include "shell/startup.h"
@@ -150,6 +151,10 @@ int main(int argc, char** argv) {
     if (!headless) {
         pf::DesktopOptions desktop{.fullscreen = fullscreen, .printStats = frameStats};
         if (autopilot) desktop.beforeFrame = brimble::race::autopilotStep(platform);
+        // Every picture but the race's ground tiles, which only the race shows.
+        for (const auto& image : brimble::shell::gameImages())
+            if (image.name.find("/images/track_") == std::string::npos)
+                desktop.preload.push_back(image.name);
         return pf::runDesktop(platform, desktop);
     }
 

@@ -74,13 +74,29 @@ struct Letterbox {
     }
 };
 
-// Frame work of a set of frames: how many, the median and the 99th percentile.
-void printWork(const std::string& what, std::vector<double> ms) {
-    std::sort(ms.begin(), ms.end());
+// The game's work in a frame (events, the frame, the drawing commands) and the present that
+// hands it to the display, apart: under Xvfb the present is a software copy that costs more
+// than everything the game does.
+struct FrameTime {
+    double work, present;
+};
+
+// A set of frames: how many, and the median and 99th percentile of work and present.
+void printWork(const std::string& what, const std::vector<FrameTime>& frames) {
+    auto stats = [&](double FrameTime::*field, double& median, double& p99) {
+        std::vector<double> ms;
+        for (const FrameTime& f : frames) ms.push_back(f.*field);
+        std::sort(ms.begin(), ms.end());
+        median = ms[ms.size() / 2];
+        p99 = ms[std::min(ms.size() - 1, ms.size() * 99 / 100)];
+    };
+    double wm, wp, pm, pp;
+    stats(&FrameTime::work, wm, wp);
+    stats(&FrameTime::present, pm, pp);
     std::fprintf(stderr,
-                 "brimble: %s: %zu frames, frame work median %.2f ms, 99th percentile %.2f ms\n",
-                 what.c_str(), ms.size(), ms[ms.size() / 2],
-                 ms[std::min(ms.size() - 1, ms.size() * 99 / 100)]);
+                 "brimble: %s: %zu frames, frame work median %.2f ms, 99th percentile %.2f ms; "
+                 "present median %.2f ms, 99th percentile %.2f ms\n",
+                 what.c_str(), frames.size(), wm, wp, pm, pp);
 }
 
 }  // namespace
@@ -131,15 +147,17 @@ int runDesktop(Platform& p, const DesktopOptions& options) {
 
     {
         Renderer renderer(sdl, p.fonts, p.config().assetDir);
+        renderer.preload(options.preload);
         const Uint64 freq = SDL_GetPerformanceFrequency();
         const Uint64 frameTicks = freq / 30;
         Uint64 next = SDL_GetPerformanceCounter();
         const Uint64 started = next;
-        std::vector<double> workMs;          // per frame: events, game frame, draw and present
+        std::vector<FrameTime> workMs;       // per frame
         std::vector<std::string> workScene;  // the scene on show in that frame
         int stickX = 0;  // -1, 0, +1: the stick's side, so crossing the dead zone presses once
         bool running = true;
         while (running && !p.device.quitRequested()) {
+            const Uint64 frameStart = SDL_GetPerformanceCounter();
             int winW = 0, winH = 0, outW = 0, outH = 0;
             SDL_GetWindowSize(window, &winW, &winH);
             SDL_GetRendererOutputSize(sdl, &outW, &outH);
@@ -232,10 +250,11 @@ int runDesktop(Platform& p, const DesktopOptions& options) {
             if (options.beforeFrame) options.beforeFrame();
             p.frame();
             renderer.draw(p.display, p.display.stage().handle(), outW, outH);
+            Uint64 drawn = SDL_GetPerformanceCounter();
             SDL_RenderPresent(sdl);
             if (options.printStats) {
-                workMs.push_back(double(SDL_GetPerformanceCounter() - next) * 1000.0 /
-                                 double(freq));
+                auto ms = [&](Uint64 ticks) { return double(ticks) * 1000.0 / double(freq); };
+                workMs.push_back({ms(drawn - frameStart), ms(SDL_GetPerformanceCounter() - drawn)});
                 workScene.push_back(p.scenes.current());
             }
 
@@ -254,7 +273,7 @@ int runDesktop(Platform& p, const DesktopOptions& options) {
             std::fprintf(stderr, "brimble: %zu frames in %.2f s (%.1f a second)\n", workMs.size(),
                          wall, double(workMs.size()) / wall);
             printWork("all scenes", workMs);
-            std::map<std::string, std::vector<double>> byScene;
+            std::map<std::string, std::vector<FrameTime>> byScene;
             for (size_t i = 0; i < workMs.size(); ++i) byScene[workScene[i]].push_back(workMs[i]);
             for (auto& [name, ms] : byScene) printWork(name, ms);
         }

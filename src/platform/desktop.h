@@ -5,6 +5,8 @@
 #pragma once
 
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "platform/platform.h"
 
@@ -14,6 +16,9 @@ struct DesktopOptions {
     bool fullscreen = false;
     int width = 960, height = 640;
     bool printStats = false;  // at exit: frames drawn, frames a second, frame work per scene
+    // Pictures decoded before the first frame (the menus' art), so that no screen stalls the
+    // first time it shows them.
+    std::vector<std::string> preload;
     // Runs before each frame (a developer's computer driver at the player's keys, say).
     std::function<void()> beforeFrame;
 };

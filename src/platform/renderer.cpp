@@ -441,6 +441,10 @@ void Renderer::clearCaches() {
     impl_->clear();
 }
 
+void Renderer::preload(const std::vector<std::string>& images) {
+    for (const std::string& image : images) impl_->picture(image, std::nullopt);
+}
+
 struct PngShooter::Impl {
     Fonts& fonts;
     std::filesystem::path assetDir;

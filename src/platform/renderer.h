@@ -7,6 +7,8 @@
 
 #include <filesystem>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "platform/display.h"
 #include "platform/fonts.h"
@@ -26,6 +28,8 @@ class Renderer {
     void draw(const Display& display, Handle root, int outputWidth, int outputHeight);
     // Drops cached textures (the SDL renderer is about to go away).
     void clearCaches();
+    // Decodes these pictures now, so that a screen's first frame does not stall on them.
+    void preload(const std::vector<std::string>& images);
 
   private:
     struct Impl;
