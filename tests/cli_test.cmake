@@ -19,3 +19,19 @@ execute_process(COMMAND ${BRIMBLE} --headless --script ${OUT}/bad.txt --data-dir
 if(NOT rc EQUAL 2 OR NOT err MATCHES "line 2")
   message(FATAL_ERROR "a bad script must fail with status 2 naming its line: ${rc} ${err}")
 endif()
+# The computer driver drives a developer-started race to its end: the result screen then
+# counts the finish into the profile.
+file(WRITE ${OUT}/drive.txt "drive\nwait 1000\n")
+execute_process(COMMAND ${BRIMBLE} --headless --race 1,3 --script ${OUT}/drive.txt
+                        --data-dir ${OUT}/race --seed 7
+                RESULT_VARIABLE rc)
+file(READ ${OUT}/race/scores.json profile)
+if(NOT rc EQUAL 0 OR NOT profile MATCHES "\"Stats[1-4]\": *1(\\.0)?,")
+  message(FATAL_ERROR "a driven race did not reach the result screen (${rc}): ${profile}")
+endif()
+file(WRITE ${OUT}/baddrive.txt "drive soon\n")
+execute_process(COMMAND ${BRIMBLE} --headless --script ${OUT}/baddrive.txt --data-dir ${OUT}/data
+                RESULT_VARIABLE rc ERROR_VARIABLE err)
+if(NOT rc EQUAL 2 OR NOT err MATCHES "drive \\[SECONDS\\]")
+  message(FATAL_ERROR "drive with a bad argument must fail with status 2: ${rc} ${err}")
+endif()
