@@ -10,9 +10,6 @@ constexpr double kPanelShift = 400;    // an open panel pushes the main column o
 constexpr double kPanelRise = 320;     // and raises its own buttons from below the screen
 constexpr double kToggleFadeMs = 300;  // the off picture of a toggle
 
-constexpr int kSingleRace = 1;  // Session values
-constexpr int kPractice = 2;
-
 constexpr const char* kStorePage = "market://details?id=";
 
 const platform::AlertDef kExitQuestion{.title = "Exit Game?",
@@ -139,12 +136,12 @@ void MenuScene::closePanel() {
 }
 
 void MenuScene::onRace() {
-    store("Session", kSingleRace);
+    store("Session", shell::SingleRace);
     go(scene::selecttrack);
 }
 
 void MenuScene::onPractice() {
-    store("Session", kPractice);
+    store("Session", shell::Practice);
     go(scene::selecttrack);
 }
 

@@ -9,8 +9,6 @@ namespace brimble::frontend {
 
 namespace {
 
-constexpr double kPractice = 2;  // the Session of a practice run
-
 // Where the two sessions differ: practice has no opponents, so their button stands off the
 // screen, and Start says it is a practice run.
 struct Layout {
@@ -45,7 +43,7 @@ double nextLaps(double laps) {
 }  // namespace
 
 void RaceOptionsScene::create() {
-    const Layout& layout = number("Session", 1) == kPractice ? kPracticeLayout : kSingleRaceLayout;
+    const Layout& layout = game.playMode() == shell::Practice ? kPracticeLayout : kSingleRaceLayout;
     track_ = static_cast<int>(number("CurrentTrack", 1));
     laps_ = number("NumLaps", 5);
     ghostMode_ = flag("GhostMode");

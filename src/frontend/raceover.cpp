@@ -12,7 +12,6 @@ namespace {
 
 using shell::numText;
 
-constexpr double kSingleRace = 1;  // Session
 constexpr double kVeil = 0.5;
 
 // Rewards, in coins. Every amount is a multiple of 50, so the count-up of 25 a frame ends
@@ -69,7 +68,7 @@ double lapBonus(double laps) {
 }  // namespace
 
 void RaceOverScene::create() {
-    singleRace = number("Session", kSingleRace) == kSingleRace;
+    singleRace = game.playMode() == shell::SingleRace;
     track = static_cast<int>(number("CurrentTrack", 1));
     laps = number("NumLaps", 5);
     position = static_cast<int>(game.g.FinalPosition);

@@ -10,8 +10,6 @@ namespace brimble::frontend {
 
 namespace {
 
-constexpr double kPractice = 2;  // the Session of a practice run
-
 // Where the two sessions differ: a practice run pays no prizes, so its list stands far off
 // the screen (still rewritten on every step) and the track title takes the place under the
 // icon.
@@ -48,7 +46,7 @@ std::string paddedAmount(int coins) {
 }  // namespace
 
 void SelectTrackScene::create() {
-    const Layout& layout = number("Session", 1) == kPractice ? kPracticeLayout : kSingleRaceLayout;
+    const Layout& layout = game.playMode() == shell::Practice ? kPracticeLayout : kSingleRaceLayout;
     backdrop(0.2);
     picture({"images/selecttrack.png", 240, 45, 240, 70});
     coinPanel(number("Coins"));

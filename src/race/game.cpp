@@ -49,12 +49,12 @@ void RaceScene::build(Obj group) {
     // OnlineCreate, else by the ghost switch of its play mode.
     if (online) {
         bool ghostMulti = game.profileBool("GhostModeMulti", true);
-        ghost = session == 4 || ghostMulti;
-        recordFlag = session == 4 || ghostMulti;
-        side = (session == 3 && g.SideID.toNumber() == 1.0) ? 80 : 0;
+        ghost = session == shell::OnlineCreate || ghostMulti;
+        recordFlag = session == shell::OnlineCreate || ghostMulti;
+        side = (session == shell::OnlineChallenge && g.SideID.toNumber() == 1.0) ? 80 : 0;
     } else {
         ghost = game.profileBool("GhostMode");
-        recordFlag = session == 2 || ghost;
+        recordFlag = session == shell::Practice || ghost;
     }
 
     buildWorld(group);
@@ -107,7 +107,7 @@ void RaceScene::build(Obj group) {
 
 void RaceScene::buildHud() {
     auto& d = display();
-    bool practice = session == 2;
+    bool practice = session == shell::Practice;
     topBar = d.newRect(
         scene, {.x = 240, .y = kBarY, .width = 800, .height = 40, .fill = kBlack, .alpha = 0.6});
 
@@ -149,7 +149,7 @@ void RaceScene::buildHud() {
     for (int f = 1; f <= 10; ++f)
         iconSheet->sequences.push_back({.name = std::to_string(f), .frames = {f}, .timeMs = 100});
     bool online = kind == RaceKind::Online;
-    bool create = online && session == 4;
+    bool create = online && session == shell::OnlineCreate;
     int otherCar = static_cast<int>(game.g.OtherCar.numberOr(2));
     const int karts[5] = {0, kart, online ? otherCar : game.g.OpKart2, game.g.OpKart3,
                           game.g.OpKart4};
@@ -437,7 +437,7 @@ void RaceScene::endGame() {
     game.pf.audio->stop(0);
     engineChannel = 0;
     g.WriteFile = recordFlag && recorder.end();
-    if (kind == RaceKind::Online && session == 4) {
+    if (kind == RaceKind::Online && session == shell::OnlineCreate) {
         game.gotoScene(scene::upload);  // a created race goes straight to its upload
         return;
     }

@@ -46,7 +46,7 @@ void LoadRaceScene::build(shell::Obj group) {
         g.OpGame2.clear();
         g.OpGame3.clear();
         g.OpGame4.clear();
-        if (game.profileNumber("Session", 1) == 1) {
+        if (game.playMode() == shell::SingleRace) {
             trackdata::PathModule paths =
                 trackdata::trackPaths(static_cast<int>(game.profileNumber("CurrentTrack", 1)));
             paths.CreatePath2(g, g.OpKart2);

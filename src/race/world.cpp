@@ -222,7 +222,7 @@ void RaceScene::buildKarts() {
         int otherCar = static_cast<int>(game.g.OtherCar.numberOr(2));
         Obj o = opponent(std::clamp(otherCar, 1, 9), 2, kGridSlots[side ? 0 : 1]);
         if (game.g.OtherColor) o->hue = PaintHue(game.g.OtherCar, *game.g.OtherColor);
-        if (session == 4) o->alpha = 0;
+        if (session == shell::OnlineCreate) o->alpha = 0;
     } else {
         const int opKarts[3] = {game.g.OpKart2, game.g.OpKart3, game.g.OpKart4};
         for (int i = 0; i < 3; ++i) {
@@ -230,9 +230,9 @@ void RaceScene::buildKarts() {
             Obj o = opponent(opKarts[i], carId, kGridSlots[i + 1]);
             paintJobs[static_cast<size_t>(carId)] = game.pf.random.range(1, 5);
             o->hue = PaintHue(opKarts[i], paintJobs[static_cast<size_t>(carId)]);
-            if (session == 2) o->alpha = 0;
+            if (session == shell::Practice) o->alpha = 0;
         }
-        if (session == 2) ghost = true;
+        if (session == shell::Practice) ghost = true;
     }
 
     d.toFront(carVisible);

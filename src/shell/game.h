@@ -18,6 +18,9 @@ namespace brimble::shell {
 using platform::Obj;
 using platform::Value;
 
+// The play mode of the race being set up: the value of the profile's Session.
+enum PlayMode : int { SingleRace = 1, Practice = 2, OnlineChallenge = 3, OnlineCreate = 4 };
+
 // The back-key hook. The action belongs to the scene that set it: when that scene is
 // discarded the hook is cleared, so a screen that sets none can never run a dead screen's.
 class BackFunc {
@@ -120,6 +123,10 @@ class Game {
     // The profile value of a key read as a number; fallback when missing or not numeric.
     double profileNumber(const std::string& key, double fallback = 0);
     bool profileBool(const std::string& key, bool fallback = false);
+    // The profile's Session as a play mode (a missing one is a single race).
+    PlayMode playMode() {
+        return static_cast<PlayMode>(static_cast<int>(profileNumber("Session", SingleRace)));
+    }
 
     void gotoScene(const std::string& name) { pf.scenes.gotoScene(name); }
 };
