@@ -157,6 +157,31 @@ void Device::openUrl(const std::string& url) {
     if (hooks.openUrl) hooks.openUrl(url);
 }
 
+void Device::composeMail(const std::string& subject, const std::string& body) {
+    openUrl(mailtoUrl(subject, body));
+}
+
+std::string mailtoUrl(const std::string& subject, const std::string& body) {
+    auto encode = [](const std::string& text) {
+        static const char* hex = "0123456789ABCDEF";
+        std::string out;
+        for (unsigned char c : text) {
+            bool unreserved = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
+                              (c >= '0' && c <= '9') || c == '-' || c == '.' || c == '_' ||
+                              c == '~';
+            if (unreserved) {
+                out += static_cast<char>(c);
+            } else {
+                out += '%';
+                out += hex[c >> 4];
+                out += hex[c & 15];
+            }
+        }
+        return out;
+    };
+    return "mailto:?subject=" + encode(subject) + "&body=" + encode(body);
+}
+
 int64_t Device::clockSeconds() const {
     if (clockFixed_) return fixedClock_;
     return std::chrono::duration_cast<std::chrono::seconds>(

@@ -86,6 +86,9 @@ class Device {
     void quit() { quitRequested_ = true; }
     bool quitRequested() const { return quitRequested_; }
     void openUrl(const std::string& url);
+    // Offers a mail to the desktop's mail composer: a mailto: address with no recipient and
+    // the subject and body percent-encoded, opened like any URL.
+    void composeMail(const std::string& subject, const std::string& body);
     const std::vector<std::string>& openedUrls() const { return opened_; }
 
     const std::filesystem::path& documents() const { return documents_; }
@@ -110,6 +113,10 @@ class Device {
     int64_t fixedClock_ = 0;
     bool clockFixed_ = false;
 };
+
+// "mailto:?subject=...&body=..." with both texts percent-encoded (every byte but the
+// unreserved ones), so that no text can add a recipient or a header.
+std::string mailtoUrl(const std::string& subject, const std::string& body);
 
 // Hands a URL (a web page, a store page, a mailto:) to the desktop's opener, xdg-open, as one
 // argument, never through a shell. False when it cannot be started.

@@ -41,6 +41,7 @@ Platform::Platform(PlatformConfig config)
       saves(config.dataDir),
       audio(makeAudio(config)),
       overlay_(display.newGroup(display.stage())),
+      fields(display, overlay_),
       alerts(display, overlay_),
       device(display, overlay_, config.dataDir),
       config_(std::move(config)) {
@@ -53,6 +54,8 @@ Platform::Platform(PlatformConfig config)
         physics.dropOwner(owner);
         audio->dropOwner(owner);
         alerts.dropOwner(owner);
+        http.dropOwner(owner);
+        fields.dropOwner(owner);
     });
     input.setKeyFilter([this](const KeyEvent& e) {
         // The release of a key whose press went to a dialog belongs to the dialog too.
@@ -96,7 +99,7 @@ void Platform::frame() {
     timeline.runTweens();
     timeline.runEnterFrame();
     physics.step(kFrameMs);
-    // HTTP completions are delivered here once that service exists.
+    http.step();
     scenes.step();
     audio->update(kFrameMs);
     device.step(timeline.now());

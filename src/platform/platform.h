@@ -17,10 +17,12 @@
 #include "platform/device.h"
 #include "platform/display.h"
 #include "platform/fonts.h"
+#include "platform/http.h"
 #include "platform/input.h"
 #include "platform/physics.h"
 #include "platform/savebox.h"
 #include "platform/scenes.h"
+#include "platform/textfield.h"
 #include "platform/timeline.h"
 
 namespace brimble::platform {
@@ -60,6 +62,8 @@ class Platform {
     Obj overlay_;  // above the game's root: alerts and the activity indicator
 
   public:
+    Http http;
+    TextFields fields;  // between the game's root and the alerts
     Alerts alerts;
     Device device;
 

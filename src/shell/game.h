@@ -152,6 +152,19 @@ class GameScene : public platform::Scene {
         return game.pf.audio->play(sound, options);
     }
 
+    // HTTP requests whose completions belong to the scene.
+    void get(const std::string& url, platform::HttpCompletion done) {
+        game.pf.http.get(url, std::move(done), owner());
+    }
+    void post(const std::string& url, const std::string& body, platform::HttpCompletion done) {
+        game.pf.http.post(url, body, std::move(done), owner());
+    }
+    // A text field of the scene's: removed with the scene at the latest.
+    platform::FieldId textField(platform::TextFieldDef def) {
+        def.owner = owner();
+        return game.pf.fields.add(std::move(def));
+    }
+
     Game& game;
 };
 
