@@ -1,0 +1,86 @@
+#include "support/localserver.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace brimble::test {
+
+namespace {
+constexpr auto kStartLimit = std::chrono::seconds(10);
+}
+
+LocalServer::LocalServer(LocalServerOptions options) : options_(options) {
+    start();
+}
+
+LocalServer::~LocalServer() {
+    stop();
+}
+
+bool LocalServer::start() {
+    stop();
+    // The log goes to a file: the server writes a line a request for as long as it runs.
+    std::string logFile = (folder_.path() / "server.log").string();
+    int log = open(logFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (log < 0) return false;
+    std::string db = "sqlite:" + (folder_.path() / "server.sqlite").string();
+    std::vector<std::string> args = {BRIMBLE_SERVER_BINARY, "--listen", "127.0.0.1:0", "--db", db};
+    if (!options_.rateLimits) args.push_back("--no-rate-limits");
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, log, STDERR_FILENO);
+    int rc = posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(log);
+    if (rc != 0) {
+        pid_ = -1;
+        return false;
+    }
+    // The server names its port in its "listening" log line.
+    std::string text;
+    auto until = std::chrono::steady_clock::now() + kStartLimit;
+    while (port_ == 0 && std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        std::ifstream in(logFile);
+        text.assign(std::istreambuf_iterator<char>(in), {});
+        if (auto at = text.find("event=listening"); at != std::string::npos) {
+            if (auto p = text.find(" port=", at); p != std::string::npos)
+                port_ = std::atoi(text.c_str() + p + 6);
+        }
+    }
+    if (port_ == 0) {
+        std::fprintf(stderr, "test server did not start: %s\n", text.c_str());
+        stop();
+        return false;
+    }
+    return true;
+}
+
+void LocalServer::stop() {
+    if (pid_ > 0) {
+        kill(pid_, SIGTERM);
+        int status = 0;
+        waitpid(pid_, &status, 0);
+    }
+    pid_ = -1;
+    port_ = 0;
+}
+
+}  // namespace brimble::test

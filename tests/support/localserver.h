@@ -1,0 +1,41 @@
+// The real brimble-server for the game's online tests: started as a child process on a free
+// loopback port with a SQLite file of its own, stopped (SIGTERM) with the object. The game
+// reaches it by setting GameServerBase to url().
+#pragma once
+
+#include <sys/types.h>
+
+#include <memory>
+#include <string>
+
+#include "support/testgame.h"
+
+namespace brimble::test {
+
+struct LocalServerOptions {
+    bool rateLimits = false;  // on: the server's own per-client limits apply
+};
+
+class LocalServer {
+  public:
+    explicit LocalServer(LocalServerOptions options = {});
+    ~LocalServer();
+    LocalServer(const LocalServer&) = delete;
+    LocalServer& operator=(const LocalServer&) = delete;
+
+    bool running() const { return pid_ > 0 && port_ > 0; }
+    int port() const { return port_; }
+    std::string url() const { return "http://127.0.0.1:" + std::to_string(port_); }
+    // Stops it now (the next requests find the port closed); start() brings it back on a new
+    // port with the same database.
+    void stop();
+    bool start();
+
+  private:
+    LocalServerOptions options_;
+    TempDir folder_;
+    pid_t pid_ = -1;
+    int port_ = 0;
+};
+
+}  // namespace brimble::test
