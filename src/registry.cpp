@@ -7,6 +7,10 @@
 #include "frontend/raceover.h"
 #include "frontend/selecttrack.h"
 #include "frontend/shop.h"
+#include "online/account.h"
+#include "online/onlineresult.h"
+#include "online/racelists.h"
+#include "online/uploads.h"
 #include "race/game.h"
 #include "race/loadrace.h"
 #include "shell/ad.h"
@@ -39,12 +43,11 @@ void registerScenes(shell::Game& game) {
     using frontend::PendingScene;
     add<PendingScene>(game, scene::info, PendingDef{"The information screen", scene::menu});
     add<PendingScene>(game, scene::more, PendingDef{"More games", scene::menu});
-    add<PendingScene>(game, scene::signup, PendingDef{"Online play", scene::menu});
-    add<PendingScene>(game, scene::multi, PendingDef{"Online play", scene::menu});
-    add<PendingScene>(game, scene::signup2, PendingDef{"Uploading races", scene::menu});
-    add<PendingScene>(game, scene::upload2, PendingDef{"Uploading races", scene::menu});
-    add<PendingScene>(game, scene::upload, PendingDef{"Uploading races", scene::menu});
-    add<PendingScene>(game, scene::raceover2, PendingDef{"The online result", scene::menu});
+
+    online::registerAccountScenes(game);
+    online::registerRaceListScenes(game);
+    online::registerUploadScenes(game);
+    online::registerOnlineResultScenes(game);
 }
 
 }  // namespace brimble

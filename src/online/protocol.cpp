@@ -40,6 +40,10 @@ std::string cleanName(const std::string& typed) {
     return out;
 }
 
+platform::AlertDef networkError(const std::string& message) {
+    return {.title = "Network Error", .message = message, .buttons = {"OK"}};
+}
+
 std::optional<Account> readAccount(const std::string& reply) {
     auto pieces = shell::splitFields(reply, ',');
     if (pieces.empty()) return std::nullopt;

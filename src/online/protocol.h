@@ -46,6 +46,10 @@ inline bool answered(const platform::HttpResponse& r) {
     return r.ok();
 }
 
+// The "Network Error" alert of the account, list and download screens: one "OK" that only
+// closes it.
+platform::AlertDef networkError(const std::string& message);
+
 // signup.php: "<account>,<name>". No number before the "," is no account.
 struct Account {
     double userId = 0;

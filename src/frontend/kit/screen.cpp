@@ -106,6 +106,21 @@ void Screen::startMusic(bool soundOn) {
              {.channel = kMusicChannel, .loops = -1, .fadeInMs = kMusicFadeInMs});
 }
 
+void Screen::request(const platform::HttpRequest& r, platform::HttpCompletion done) {
+    auto& device = game.pf.device;
+    device.setActivityIndicator(true);
+    std::weak_ptr<bool> alive = alive_;
+    // Sent for the process, not the scene: the indicator must go off even after the screen.
+    auto complete = [&device, alive, done = std::move(done)](const platform::HttpResponse& reply) {
+        device.setActivityIndicator(false);
+        if (!alive.expired() && done) done(reply);
+    };
+    if (r.method == "GET")
+        game.pf.http.get(r.url, std::move(complete));
+    else
+        game.pf.http.post(r.url, r.body, std::move(complete));
+}
+
 void Screen::purchaseSound() {
     if (flag("SoundOn", true)) play(game.sounds.chachingSound);
 }

@@ -20,6 +20,7 @@
 
 #include <functional>
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -133,8 +134,14 @@ class Screen : public shell::GameScene {
     // sound is on.
     void purchaseSound();
 
+    // A request to the game server that shows the activity indicator until its completion.
+    // The indicator goes off whatever happens, also when the screen has been left by then;
+    // the completion reaches the screen only while it exists.
+    void request(const platform::HttpRequest& request, platform::HttpCompletion done);
+
   private:
     Obj group_;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 }  // namespace brimble::frontend::kit
