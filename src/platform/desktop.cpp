@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cstdio>
 #include <map>
+#include <set>
 #include <vector>
 
 #include "platform/renderer.h"
@@ -110,6 +111,8 @@ int runDesktop(Platform& p, const DesktopOptions& options) {
     // Touch and mouse are handled separately; synthesised copies would double every tap.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    // An IME's composition arrives whole, however long.
+    SDL_SetHint(SDL_HINT_IME_SUPPORT_EXTENDED_TEXT, "1");
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     SDL_Window* window = SDL_CreateWindow("Brimble", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
@@ -144,6 +147,35 @@ int runDesktop(Platform& p, const DesktopOptions& options) {
         if (!openWithDesktop(url))
             std::fprintf(stderr, "brimble: could not open %s\n", url.c_str());
     };
+    // SDL starts with text input on; it is on only while a field has focus, so that an IME
+    // never pops up over a race.
+    SDL_StopTextInput();
+    p.fields.onTextInput = [&p, window](bool on) {
+        if (!on) {
+            SDL_StopTextInput();
+            return;
+        }
+        if (auto b = p.fields.box(p.fields.focused())) {
+            // The IME's candidate window goes beside the field, in window coordinates.
+            int w = 0, h = 0;
+            SDL_GetWindowSize(window, &w, &h);
+            Letterbox box = Letterbox::of(w, h);
+            SDL_Rect r{static_cast<int>(box.ox + (b->x - b->width / 2) * box.scale),
+                       static_cast<int>(box.oy + (b->y - b->height / 2) * box.scale),
+                       static_cast<int>(b->width * box.scale),
+                       static_cast<int>(b->height * box.scale)};
+            SDL_SetTextInputRect(&r);
+        }
+        SDL_StartTextInput();
+    };
+    p.fields.clipboard = [] {
+        std::string text;
+        if (char* clip = SDL_GetClipboardText()) {
+            text = clip;
+            SDL_free(clip);
+        }
+        return text;
+    };
 
     {
         Renderer renderer(sdl, p.fonts, p.config().assetDir);
@@ -155,6 +187,7 @@ int runDesktop(Platform& p, const DesktopOptions& options) {
         std::vector<FrameTime> workMs;       // per frame
         std::vector<std::string> workScene;  // the scene on show in that frame
         int stickX = 0;  // -1, 0, +1: the stick's side, so crossing the dead zone presses once
+        std::set<std::string> fieldKeys;  // keys whose press went to a text field
         bool running = true;
         while (running && !p.device.quitRequested()) {
             const Uint64 frameStart = SDL_GetPerformanceCounter();
@@ -199,10 +232,29 @@ int runDesktop(Platform& p, const DesktopOptions& options) {
                         p.input.pushTouch(id, ph, x, y);
                         break;
                     }
+                    case SDL_TEXTINPUT:
+                        p.fields.typeText(ev.text.text);
+                        break;
+                    case SDL_TEXTEDITING:
+                        p.fields.setComposition(ev.edit.text);
+                        break;
+                    case SDL_TEXTEDITING_EXT:
+                        p.fields.setComposition(ev.editExt.text ? ev.editExt.text : "");
+                        SDL_free(ev.editExt.text);
+                        break;
                     case SDL_KEYDOWN:
                     case SDL_KEYUP: {
-                        if (ev.key.repeat) break;
                         bool down = ev.type == SDL_KEYDOWN;
+                        std::string name = keyName(ev.key.keysym.sym);
+                        // Field keys go to the field at once, in order with the typed text;
+                        // a held Backspace repeats there.
+                        bool ctrl = (ev.key.keysym.mod & KMOD_CTRL) != 0;
+                        if (down ? p.fields.focused() && p.fields.key(name, true, ctrl)
+                                 : fieldKeys.erase(name) > 0) {
+                            if (down) fieldKeys.insert(name);
+                            break;
+                        }
+                        if (ev.key.repeat) break;
                         if (ev.key.keysym.sym == SDLK_F11) {
                             if (down) {
                                 bool full =
@@ -212,7 +264,7 @@ int runDesktop(Platform& p, const DesktopOptions& options) {
                             }
                             break;
                         }
-                        p.input.pushKey(keyName(ev.key.keysym.sym), down);
+                        p.input.pushKey(name, down, ctrl);
                         break;
                     }
                     case SDL_CONTROLLERDEVICEADDED:
@@ -280,6 +332,8 @@ int runDesktop(Platform& p, const DesktopOptions& options) {
         renderer.clearCaches();
     }
     p.device.hooks = {};
+    p.fields.onTextInput = nullptr;
+    p.fields.clipboard = nullptr;
     for (auto& [id, pad] : pads) SDL_GameControllerClose(pad);
     SDL_DestroyRenderer(sdl);
     SDL_DestroyWindow(window);

@@ -161,6 +161,22 @@ void Device::composeMail(const std::string& subject, const std::string& body) {
     openUrl(mailtoUrl(subject, body));
 }
 
+namespace {
+// A mail's line break is CR LF; a header such as the subject is one line.
+std::string withLineBreaks(const std::string& text, const char* lineBreak) {
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' || text[i] == '\n') {
+            if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+            out += lineBreak;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+}  // namespace
+
 std::string mailtoUrl(const std::string& subject, const std::string& body) {
     auto encode = [](const std::string& text) {
         static const char* hex = "0123456789ABCDEF";
@@ -179,7 +195,8 @@ std::string mailtoUrl(const std::string& subject, const std::string& body) {
         }
         return out;
     };
-    return "mailto:?subject=" + encode(subject) + "&body=" + encode(body);
+    return "mailto:?subject=" + encode(withLineBreaks(subject, " ")) +
+           "&body=" + encode(withLineBreaks(body, "\r\n"));
 }
 
 int64_t Device::clockSeconds() const {

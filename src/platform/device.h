@@ -114,8 +114,9 @@ class Device {
     bool clockFixed_ = false;
 };
 
-// "mailto:?subject=...&body=..." with both texts percent-encoded (every byte but the
-// unreserved ones), so that no text can add a recipient or a header.
+// "mailto:?subject=...&body=..." with both texts percent-encoded as UTF-8 (every byte but the
+// unreserved ones), so that no text can add a recipient or a header. A line break in the body
+// becomes CR LF (%0D%0A); one in the subject becomes a space.
 std::string mailtoUrl(const std::string& subject, const std::string& body);
 
 // Hands a URL (a web page, a store page, a mailto:) to the desktop's opener, xdg-open, as one

@@ -49,6 +49,13 @@ void Driver::press(const std::string& name) {
     p_.frame();
 }
 
+bool Driver::typeText(const std::string& utf8) {
+    if (!p_.fields.focused()) return false;
+    p_.fields.typeText(utf8);
+    p_.frame();
+    return true;
+}
+
 void Driver::screenPos(Obj obj, double& x, double& y) const {
     Affine m = p_.display.worldTransform(obj.handle());
     x = m.tx;
@@ -148,6 +155,10 @@ bool Driver::runScript(const std::string& text, std::string& error) {
             if (!(words >> name >> phase) || (words >> extra) || (phase != "down" && phase != "up"))
                 return fail("expected: key NAME down|up");
             key(name, phase == "down");
+        } else if (verb == "text") {
+            size_t at = line.find("text") + 4;
+            std::string typed = at < line.size() ? line.substr(at + 1) : std::string();
+            if (!typeText(typed)) return fail("text: no field has focus");
         } else if (verb == "screenshot") {
             std::string file;
             if (!(words >> file) || (words >> extra)) return fail("expected: screenshot FILE");
@@ -158,7 +169,7 @@ bool Driver::runScript(const std::string& text, std::string& error) {
             std::string why;
             if (!it->second(args, why)) return fail(why);
         } else {
-            return fail("unknown action (wait, tap, touch, key, screenshot)");
+            return fail("unknown action (wait, tap, touch, key, text, screenshot)");
         }
         if (p_.device.quitRequested()) break;
     }

@@ -4,6 +4,7 @@
 //
 // Scripts replay a session line by line:
 //   wait MS | tap X Y | touch X Y began|moved|ended | key NAME down|up | screenshot FILE
+//   | text STRING (the rest of the line, spaces kept, typed into the focused field)
 // with blank lines and lines starting with "#" ignored. The game may add actions of its own
 // (addAction). Screenshots share one software renderer, so each picture is decoded once.
 #pragma once
@@ -38,6 +39,8 @@ class Driver {
     void key(const std::string& name, bool down);
     // A key pressed and released in one frame.
     void press(const std::string& name);
+    // Types text into the focused field, then runs a frame; false when no field has focus.
+    bool typeText(const std::string& utf8);
 
     // The first live object inside root (the stage when null) in drawing order, shown or not.
     Obj findByImage(const std::string& image, Obj root = {}) const;

@@ -14,7 +14,7 @@ typedef struct _TTF_Font TTF_Font;
 namespace brimble::platform {
 
 class Fonts : public TextMetrics {
-public:
+  public:
     Fonts();
     ~Fonts() override;
     Fonts(const Fonts&) = delete;
@@ -25,7 +25,7 @@ public:
     // An open font at a whole pixel size, cached; nullptr when the font file is missing.
     TTF_Font* font(Font which, int pixelSize);
 
-private:
+  private:
     std::map<std::pair<int, int>, TTF_Font*> open_;
 };
 

@@ -11,8 +11,8 @@ void Input::pushTouch(int id, Phase phase, double x, double y) {
     queue_.push_back({.isKey = false, .id = id, .phase = phase, .x = x, .y = y});
 }
 
-void Input::pushKey(const std::string& desktopName, bool down) {
-    queue_.push_back({.isKey = true, .key = desktopName, .down = down});
+void Input::pushKey(const std::string& desktopName, bool down, bool ctrl) {
+    queue_.push_back({.isKey = true, .key = desktopName, .down = down, .ctrl = ctrl});
 }
 
 void Input::bindKey(const std::string& desktopName, Obj control, Bind how, Owner owner) {
@@ -83,7 +83,7 @@ void Input::deliverTouch(const Pending& p) {
 }
 
 void Input::deliverKey(const Pending& p) {
-    KeyEvent e{hardwareName(p.key), p.down ? "down" : "up"};
+    KeyEvent e{hardwareName(p.key), p.down ? "down" : "up", p.ctrl};
     if (filter_ && filter_(e)) return;
     auto range = bindings_.equal_range(p.key);
     bool bound = false;

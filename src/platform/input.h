@@ -25,6 +25,7 @@ namespace brimble::platform {
 struct KeyEvent {
     std::string keyName;  // "back", "menu", "volumeUp", "volumeDown", or a desktop key name
     std::string phase;    // "down" or "up"
+    bool ctrl = false;    // a Ctrl key was held (Ctrl+V pastes into a text field)
 };
 
 using KeyHandler = std::function<bool(const KeyEvent&)>;
@@ -37,7 +38,7 @@ class Input {
 
     // Backend side: queue raw events.
     void pushTouch(int id, Phase phase, double x, double y);
-    void pushKey(const std::string& desktopName, bool down);
+    void pushKey(const std::string& desktopName, bool down, bool ctrl = false);
 
     // The hardware-key handler (one for the whole run).
     void setKeyHandler(KeyHandler handler) { keyHandler_ = std::move(handler); }
@@ -71,6 +72,7 @@ class Input {
         double x = 0, y = 0;
         std::string key;
         bool down = false;
+        bool ctrl = false;
     };
     struct Binding {
         Obj control;

@@ -49,6 +49,8 @@ Platform::Platform(PlatformConfig config)
     std::error_code ec;
     fs::create_directories(config_.dataDir, ec);
     if (config_.seed) device.fixClock(static_cast<int64_t>(*config_.seed));
+    // A scripted run sees every reply in the frame after its request, whatever the network.
+    http.setWaitForReplies(config_.headless);
     input.setTouchRoot([this] { return touchRoot(); });
     scenes.addOnDiscard([this](Owner owner) {
         physics.dropOwner(owner);
@@ -57,10 +59,16 @@ Platform::Platform(PlatformConfig config)
         http.dropOwner(owner);
         fields.dropOwner(owner);
     });
+    fields.onFocusChange = [this](bool focused) { input.setTextFocus(focused); };
     input.setKeyFilter([this](const KeyEvent& e) {
-        // The release of a key whose press went to a dialog belongs to the dialog too.
+        // The release of a key whose press went to a dialog or a field belongs to it too.
         if (e.phase == "up" && swallowed_.erase(e.keyName)) return true;
-        if (!alerts.visible()) return false;
+        if (!alerts.visible()) {
+            // With a field focused, Backspace still has its desktop name (it is not "back").
+            bool field = fields.focused() && fields.key(e.keyName, e.phase == "down", e.ctrl);
+            if (field && e.phase == "down") swallowed_.insert(e.keyName);
+            return field;
+        }
         // A dialog takes the back key as "cancel" and keeps every key from the screen below.
         if (e.phase == "down") swallowed_.insert(e.keyName);
         if (e.keyName == "back" && e.phase == "down") alerts.answer(0);
@@ -103,6 +111,7 @@ void Platform::frame() {
     scenes.step();
     audio->update(kFrameMs);
     device.step(timeline.now());
+    fields.step(timeline.now());
     display.advanceSprites(timeline.now());
 }
 

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -56,9 +57,18 @@ class TextFields {
     // Blinks the caret; once a frame.
     void step(double nowMs);
 
-    // What the backend plugs in: the desktop's text input on and off, and the clipboard.
+    // Where a field is on the screen (centre and size, logical units), for the IME's window.
+    struct Box {
+        double x = 0, y = 0, width = 0, height = 0;
+    };
+    std::optional<Box> box(FieldId id) const;
+
+    // What the backend plugs in: the desktop's text input on (again at each newly focused
+    // field) and off, and the clipboard.
     std::function<void(bool on)> onTextInput;
     std::function<std::string()> clipboard;
+    // What the platform plugs in: whether some field has focus (keys route by it).
+    std::function<void(bool focused)> onFocusChange;
 
   private:
     struct Impl;

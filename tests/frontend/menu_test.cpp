@@ -158,7 +158,7 @@ TEST(Menu, TheOnlineButtonGoesBySignUpWithoutAnAccount) {
     for (const Case& c : {Case{0, scene::signup}, Case{7, scene::multi}}) {
         Menu m("{\"UserID\": " + std::to_string(c.userId) + "}");
         m.tap(kOnline);
-        m.d.waitMs(kFadeMs);
+        // Checked in the frame of the move: the sign-up screen then asks the server at once.
         EXPECT_EQ(m.scene(), c.scene) << "UserID " << c.userId;
     }
 }

@@ -344,7 +344,7 @@ TEST(RaceOver, UploadGoesToSignUpWithoutAnAccountAndLeavesTheBeepPlaying) {
         s.d.waitMs(3600);  // the total arrived at 3500 ms: the count-up has begun
         ASSERT_EQ(s.count("play", "beep.mp3", 4), 1);
         s.d.tapOn(s.image("images/butupload.png"));
-        s.d.waitMs(400);
+        // Checked in the frame of the move: both screens ask the server at once.
         EXPECT_EQ(s.t.pf().scenes.current(), c.scene);
         EXPECT_EQ(s.count("stop", "", 4), 0);
     }

@@ -75,9 +75,16 @@ bool LocalServer::start() {
 
 void LocalServer::stop() {
     if (pid_ > 0) {
+        // A client's kept-alive connection would hold a graceful stop for seconds; a test
+        // wants the port closed now, and SQLite keeps what was committed either way.
         kill(pid_, SIGTERM);
         int status = 0;
-        waitpid(pid_, &status, 0);
+        for (int i = 0; i < 40 && waitpid(pid_, &status, WNOHANG) == 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        if (waitpid(pid_, &status, WNOHANG) == 0) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, &status, 0);
+        }
     }
     pid_ = -1;
     port_ = 0;
