@@ -1,43 +1,26 @@
 #include "online/uploads.h"
 
-#include "frontend/pending.h"
-#include "shell/scenenames.h"
+#include <memory>
+#include <utility>
+
+#include "online/upload.h"
+#include "online/uploadresult.h"
 
 namespace brimble::online {
 
 void registerUploadScenes(shell::Game& game) {
-    game.pf.scenes.add(scene::upload, [&game] {
-        return std::make_unique<frontend::PendingScene>(
-            game, frontend::PendingDef{"Online play", scene::menu});
-    });
-    game.pf.scenes.add(scene::upload2, [&game] {
-        return std::make_unique<frontend::PendingScene>(
-            game, frontend::PendingDef{"Online play", scene::menu});
-    });
-    game.pf.scenes.add(scene::uploadcomplete, [&game] {
-        return std::make_unique<frontend::PendingScene>(
-            game, frontend::PendingDef{"Online play", scene::menu});
-    });
-    game.pf.scenes.add(scene::uploadcomplete2, [&game] {
-        return std::make_unique<frontend::PendingScene>(
-            game, frontend::PendingDef{"Online play", scene::menu});
-    });
-    game.pf.scenes.add(scene::uploaderror, [&game] {
-        return std::make_unique<frontend::PendingScene>(
-            game, frontend::PendingDef{"Online play", scene::menu});
-    });
-    game.pf.scenes.add(scene::uploaderror2, [&game] {
-        return std::make_unique<frontend::PendingScene>(
-            game, frontend::PendingDef{"Online play", scene::menu});
-    });
-    game.pf.scenes.add(scene::rule300, [&game] {
-        return std::make_unique<frontend::PendingScene>(
-            game, frontend::PendingDef{"Online play", scene::menu});
-    });
-    game.pf.scenes.add(scene::rule300_2, [&game] {
-        return std::make_unique<frontend::PendingScene>(
-            game, frontend::PendingDef{"Online play", scene::menu});
-    });
+    auto& scenes = game.pf.scenes;
+    for (const UploadFlow* flow : {&kOnlineUpload, &kSingleUpload}) {
+        scenes.add(flow->upload,
+                   [&game, flow] { return std::make_unique<UploadScene>(game, *flow); });
+        const std::pair<const char*, UploadEnd> results[] = {{flow->complete, UploadEnd::Complete},
+                                                             {flow->error, UploadEnd::Error},
+                                                             {flow->notice, UploadEnd::Notice}};
+        for (const auto& [name, end] : results)
+            scenes.add(name, [&game, end, flow] {
+                return std::make_unique<UploadResultScene>(game, end, *flow);
+            });
+    }
 }
 
 }  // namespace brimble::online
