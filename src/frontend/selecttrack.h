@@ -6,26 +6,20 @@
 
 #include <array>
 
-#include "frontend/kit/carousel.h"
-#include "frontend/kit/screen.h"
+#include "frontend/kit/trackchooser.h"
 
 namespace brimble::frontend {
 
-class SelectTrackScene : public kit::Screen {
+class SelectTrackScene : public kit::TrackChooser {
   public:
-    using Screen::Screen;
+    using TrackChooser::TrackChooser;
 
   private:
-    static constexpr int kTracks = 8, kPlaces = 4;
+    static constexpr int kPlaces = 4;
+    kit::TrackChooserDef chooser() override;
+    void createDetails() override;
+    void showTrack(int track) override;
 
-    void create() override;
-    void placePrizeList(double shift, double headingAlpha);
-    void onStep();
-    void onContinue();
-
-    kit::Obj continueButton;
-    kit::Carousel tracks;
-    std::array<kit::Obj, kTracks> trackTitles;
     std::array<kit::Obj, kPlaces> amounts;
 };
 
