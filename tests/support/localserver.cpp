@@ -1,5 +1,8 @@
 #include "support/localserver.h"
 
+#include "online/protocol.h"
+#include "platform/base64.h"
+
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -24,6 +27,7 @@ constexpr auto kStartLimit = std::chrono::seconds(10);
 }
 
 LocalServer::LocalServer(LocalServerOptions options) : options_(options) {
+    http_.setWaitForReplies(true);
     start();
 }
 
@@ -88,6 +92,54 @@ void LocalServer::stop() {
     }
     pid_ = -1;
     port_ = 0;
+}
+
+std::string LocalServer::post(const char* endpointFile, const std::string& body) {
+    std::string answer;
+    http_.post(url() + "/trivane/" + endpointFile, body, [&](const platform::HttpResponse& r) {
+        if (r.ok()) answer = r.body;
+    });
+    http_.step();
+    return answer;
+}
+
+std::string LocalServer::get(const std::string& pathAndQuery) {
+    std::string answer;
+    http_.get(url() + pathAndQuery, [&](const platform::HttpResponse& r) {
+        if (r.ok()) answer = r.body;
+    });
+    http_.step();
+    return answer;
+}
+
+LocalServer::Player LocalServer::signUp(const std::string& name) {
+    std::string reply = post(online::kSignUp, "userid=0&game=User");
+    Player p{reply.substr(0, reply.find(',')), reply.substr(reply.find(',') + 1)};
+    if (!name.empty() &&
+        post(online::kUpdateName, "userid=" + p.account + "&game=User&username=" + name) == "0")
+        p.name = name;
+    return p;
+}
+
+std::string LocalServer::upload(const std::string& account, const Race& r) {
+    std::string file = r.raceFile;
+    if (file.empty()) {
+        for (int i = 0; i < 60; ++i) file += "1.5,-0.25,270,12,";
+        file += "/";
+    }
+    std::string reply =
+        post(online::kCreate, online::formBody({{"image_file", platform::base64(file)},
+                                                {"image_filename", "data.txt"},
+                                                {"game", "Race"},
+                                                {"userid", account},
+                                                {"track", r.track},
+                                                {"numlaps", r.laps},
+                                                {"kart", r.kart},
+                                                {"timer", r.time},
+                                                {"startside", r.side},
+                                                {"carcolor", r.paint}}));
+    if (reply.rfind("stored,", 0) != 0) return "";
+    return reply.substr(reply.find(',') + 1);
 }
 
 }  // namespace brimble::test

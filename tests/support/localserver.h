@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/http.h"
 #include "support/testgame.h"
 
 namespace brimble::test {
@@ -31,8 +32,27 @@ class LocalServer {
     void stop();
     bool start();
 
+    // Filling it as players' games would, through the game's own HTTP client. Each answers
+    // the reply's body when the server answered 2xx, and "" otherwise.
+    std::string post(const char* endpointFile, const std::string& body);
+    std::string get(const std::string& pathAndQuery);
+    struct Player {
+        std::string account, name;
+    };
+    // A new account, renamed when a name is given.
+    Player signUp(const std::string& name = "");
+    struct Race {
+        int track = 1, laps = 5, kart = 1;
+        std::string time = "83.4";
+        int side = 1, paint = 1;
+        std::string raceFile;  // empty: a short well-formed race
+    };
+    // Uploads a race for the account; the new race's id ("" when refused).
+    std::string upload(const std::string& account, const Race& race);
+
   private:
     LocalServerOptions options_;
+    platform::Http http_;
     TempDir folder_;
     pid_t pid_ = -1;
     int port_ = 0;

@@ -89,6 +89,21 @@ void TestGame::openScreen(const char* scene, const Profile& profile) {
     driver_->waitMs(platform::kCrossFadeMs + 100);
 }
 
+std::string TestGame::alertTitle() {
+    auto* a = platform_->alerts.top();
+    return a ? a->title : "(no alert)";
+}
+
+std::string TestGame::alertMessage() {
+    auto* a = platform_->alerts.top();
+    return a ? a->message : "(no alert)";
+}
+
+platform::FieldId TestGame::field() {
+    auto all = platform_->fields.all();
+    return all.empty() ? 0 : all.front();
+}
+
 platform::SilentAudio& TestGame::audio() {
     return static_cast<platform::SilentAudio&>(*platform_->audio);
 }

@@ -51,6 +51,12 @@ class TestGame {
     using Profile = std::vector<std::pair<std::string, platform::Value>>;
     void openScreen(const char* scene, const Profile& profile = {});
 
+    // The top alert's title and message, "(no alert)" when none is up.
+    std::string alertTitle();
+    std::string alertMessage();
+    // The oldest text field on show, 0 when there is none.
+    platform::FieldId field();
+
     platform::Platform& pf() { return *platform_; }
     shell::Game& game() { return *game_; }
     platform::Driver& driver() { return *driver_; }
