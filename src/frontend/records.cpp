@@ -1,5 +1,7 @@
 #include "frontend/records.h"
 
+#include <cmath>
+
 #include "shell/helpers.h"
 
 namespace brimble::frontend {
@@ -24,8 +26,13 @@ std::optional<std::string> timeKey(const char* family, double laps, int track) {
 }
 
 std::string minutesSeconds(double seconds) {
-    shell::WrapTime t = shell::wrap_time(seconds);
-    return shell::numText(t.minutes) + "m " + shell::numText(t.seconds) + "s";
+    // Times are whole tenths of a second. Split as they are, the seconds of 180.4 come out as
+    // 0.4000000000000057, which fourteen significant digits show as "0.40000000000001": the
+    // split is made on whole tenths instead, so every time shows its one decimal.
+    double tenths = std::round(seconds * 10);
+    shell::WrapTime t = shell::wrap_time(tenths / 10);
+    double secondTenths = tenths - t.minutes * 600 - t.hours * 36000 - t.days * 864000;
+    return shell::numText(t.minutes) + "m " + shell::numText(secondTenths / 10) + "s";
 }
 
 std::string shownTime(double seconds) {
