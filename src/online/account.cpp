@@ -72,7 +72,7 @@ void AccountScene::create() {
     backdrop(kVeil);
     coinPanel(number("Coins"));
     picture({"images/titlesetup.png", 240, 45, 240, 70});
-    backButton({"images/butbacksmall.png", 40, 40, 30, 70}, [this] { leave(def_.back); });
+    backButton({"images/butbacksmall.png", 40, 40, 30, 70}, [this] { go(def_.back); });
     // Invisible, and so deaf to taps, until there is an account to name.
     place<AccountScene>(
         {{&AccountScene::updateButton,
@@ -95,11 +95,11 @@ void AccountScene::signUp() {
 
 // Stored at once: a player who leaves now keeps an account with the server's name.
 void AccountScene::onAccount(const platform::HttpResponse& reply) {
-    if (leaving_) return;
+    if (leaving()) return;
     auto account = answered(reply) ? readAccount(reply.body) : std::nullopt;
     if (!account) {
         alert(networkError(kSignUpFailed));
-        return leave(scene::menu);
+        return go(scene::menu);
     }
     userId_ = account->userId;
     store({{"UserID", account->userId}, {"UserName", account->userName}});
@@ -108,13 +108,13 @@ void AccountScene::onAccount(const platform::HttpResponse& reply) {
 }
 
 void AccountScene::offerName(const std::string& name) {
-    field_ = textField({.x = kFieldX,
-                        .y = kRowY,
-                        .width = kFieldWidth,
-                        .height = kFieldHeight,
-                        .fontSize = kFieldFontSize,
-                        .text = name,
-                        .onSubmit = [this](const std::string&) { game.pf.fields.focus(0); }});
+    field_ = field({.x = kFieldX,
+                    .y = kRowY,
+                    .width = kFieldWidth,
+                    .height = kFieldHeight,
+                    .fontSize = kFieldFontSize,
+                    .text = name,
+                    .onSubmit = [this](const std::string&) { game.pf.fields.focus(0); }});
 }
 
 void AccountScene::onUpdate() {
@@ -128,7 +128,7 @@ void AccountScene::onUpdate() {
 }
 
 void AccountScene::onNameReply(const platform::HttpResponse& reply) {
-    if (leaving_) return;
+    if (leaving()) return;
     if (answered(reply) && reply.body == kAccepted) return acceptName();
     if (answered(reply) || nameRefused(reply)) return alert(kNameTaken);
     alert(networkError(kUpdateFailed));
@@ -139,14 +139,7 @@ void AccountScene::acceptName() {
                            ? kDefaultNamePrefix + shell::numText(kDefaultNameOffset + userId_)
                            : sentName_;
     store("UserName", name);
-    leave(def_.accepted);
-}
-
-void AccountScene::leave(const char* to) {
-    leaving_ = true;
-    game.pf.fields.remove(field_);
-    field_ = 0;
-    go(to);
+    go(def_.accepted);
 }
 
 }  // namespace brimble::online

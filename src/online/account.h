@@ -44,13 +44,11 @@ class AccountScene : public frontend::kit::Screen {
     void onUpdate();
     void onNameReply(const platform::HttpResponse& reply);
     void acceptName();
-    void leave(const char* scene);
 
     AccountDef def_;
     double userId_ = 0;
     platform::FieldId field_ = 0;
     std::string sentName_;  // the cleaned name of the last update tap: the one stored on "0"
-    bool leaving_ = false;
     Obj updateButton;
 };
 

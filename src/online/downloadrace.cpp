@@ -66,7 +66,7 @@ double numeric(const std::string& field, double kept) {
 
 void RaceListScene::create() {
     backdrop(kVeil);
-    backButton(kBackButton, [this] { leave(scene::multi); });
+    backButton(kBackButton, [this] { go(scene::multi); });
     text({.text = kHint,
           .x = kHintX,
           .y = kHintY,
@@ -126,12 +126,12 @@ void RaceListScene::createTrackRow() {
 
 void RaceListScene::createSearch() {
     picture(kSearchTitle);
-    field_ = textField({.x = kFieldX,
-                        .y = kFieldY,
-                        .width = kFieldWidth,
-                        .height = kFieldHeight,
-                        .fontSize = kFieldFontSize,
-                        .onSubmit = [this](const std::string&) { game.pf.fields.focus(0); }});
+    field_ = field({.x = kFieldX,
+                    .y = kFieldY,
+                    .width = kFieldWidth,
+                    .height = kFieldHeight,
+                    .fontSize = kFieldFontSize,
+                    .onSubmit = [this](const std::string&) { game.pf.fields.focus(0); }});
     place<RaceListScene>({{&RaceListScene::searchButton, kSearchButton}});
     attach<RaceListScene>({{&RaceListScene::searchButton, &RaceListScene::onSearch}});
 }
@@ -204,7 +204,7 @@ void RaceListScene::send() {
 // A reply to a list already left is not shown; a failure keeps the rows and puts the paging
 // back as it was before the request, so the player can page again or pick a shown race.
 void RaceListScene::onReply(const platform::HttpResponse& reply, int track) {
-    if (leaving_) return;
+    if (leaving()) return;
     if (!answered(reply)) {
         page_ = saved_.page;
         for (int b = 0; b < kPagingButtons; ++b) paging()[b]->alpha = saved_.alphas[b];
@@ -265,7 +265,7 @@ void RaceListScene::enablePaging() {
 // The track stored is the one the shown races were recorded on: while a track switch is still
 // on its way the rows hold the races of the track before.
 void RaceListScene::pick(const Row& row) {
-    if (!row.race || leaving_) return;
+    if (!row.race || leaving()) return;
     const RaceEntry race = *row.race;
     auto& g = game.g;
     g.DownloadRace = platform::Value(race.raceId);
@@ -277,14 +277,7 @@ void RaceListScene::pick(const Row& row) {
     else
         store({{"NumLapsMulti", numeric(race.laps, number("NumLapsMulti", kDefaultLaps))},
                {"CurrentTrack", numeric(race.track, number("CurrentTrack", 1))}});
-    leave(scene::download);
-}
-
-void RaceListScene::leave(const char* to) {
-    leaving_ = true;
-    game.pf.fields.remove(field_);
-    field_ = 0;
-    go(to);
+    go(scene::download);
 }
 
 }  // namespace brimble::online

@@ -72,13 +72,11 @@ class RaceListScene : public frontend::kit::Screen {
     void enablePaging();
 
     void pick(const Row& row);
-    void leave(const char* to);
 
     RaceListDef def_;
     int page_ = 1;
     int pages_ = 0;  // of the last reply with races
     Paging saved_;
-    bool leaving_ = false;
 
     // "downloadrace": the lap count, the track on show and the track of the races on show.
     double laps_ = 0;

@@ -106,6 +106,19 @@ void Screen::startMusic(bool soundOn) {
              {.channel = kMusicChannel, .loops = -1, .fadeInMs = kMusicFadeInMs});
 }
 
+void Screen::go(const char* scene) {
+    leaving_ = true;
+    for (platform::FieldId f : fields_) game.pf.fields.remove(f);
+    fields_.clear();
+    game.gotoScene(scene);
+}
+
+platform::FieldId Screen::field(platform::TextFieldDef def) {
+    platform::FieldId f = textField(std::move(def));
+    fields_.push_back(f);
+    return f;
+}
+
 void Screen::request(const platform::HttpRequest& r, platform::HttpCompletion done) {
     auto& device = game.pf.device;
     device.setActivityIndicator(true);

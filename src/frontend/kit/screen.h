@@ -23,6 +23,7 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "frontend/kit/coinpanel.h"
 #include "platform/timeline.h"
@@ -108,8 +109,13 @@ class Screen : public shell::GameScene {
 
     // A back button: its tap and the back key do the same.
     Obj backButton(const Pic& pic, std::function<void()> action);
-    // Cross-fades to the named scene.
-    void go(const char* scene) { game.gotoScene(scene); }
+    // Cross-fades to the named scene. The screen's text fields go first, as every way out of
+    // a screen must remove them, and from then on the screen is leaving: a reply that comes
+    // during the cross-fade out must not change it.
+    void go(const char* scene);
+    bool leaving() const { return leaving_; }
+    // A text field of the screen's, removed by go().
+    platform::FieldId field(platform::TextFieldDef def);
 
     // Alpha 1 or 0 at once.
     static void show(Obj obj, bool shown);
@@ -141,6 +147,8 @@ class Screen : public shell::GameScene {
 
   private:
     Obj group_;
+    bool leaving_ = false;
+    std::vector<platform::FieldId> fields_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
