@@ -9,6 +9,7 @@
 
 #include "frontend/records.h"
 #include "shell/scenenames.h"
+#include "support/screens.h"
 #include "support/testgame.h"
 
 namespace brimble::frontend {
@@ -74,19 +75,8 @@ struct RaceOver {
         auto v = platform::SaveBox(t.dataDir() / "scores.json", "scores").get(key);
         return v && v->isBool() && v->boolean();
     }
-    // The reward lines stand at x 400 before they slide in.
-    std::vector<Obj> rewardLines() {
-        std::vector<Obj> lines;
-        for (Obj o : d.all(screen))
-            if (o->kind == platform::Kind::Text && o->x == 400) lines.push_back(o);
-        return lines;
-    }
-    // The coin panel's balance: the text right of the coin, at the panel's height.
-    std::string balanceText() {
-        for (Obj o : d.all(screen))
-            if (o->kind == platform::Kind::Text && o->y == 70 && o->x > 400) return o->text;
-        return "";
-    }
+    std::vector<Obj> rewardLines() { return test::rewardLines(d, screen); }
+    std::string balanceText() { return test::balanceText(d, screen); }
     int count(const std::string& op, const std::string& file, int channel) {
         int n = 0;
         for (const auto& c : t.audio().log())

@@ -48,27 +48,15 @@ struct Player {
     void open(const char* scene, const Profile& profile = {}) { t.openScreen(scene, profile); }
 
     std::string scene() { return t.pf().scenes.current(); }
-    platform::FieldId field() {
-        auto all = t.pf().fields.all();
-        return all.empty() ? 0 : all.front();
-    }
-    std::string fieldText() { return t.pf().fields.text(field()); }
+    std::string fieldText() { return t.pf().fields.text(t.field()); }
     void type(const std::string& name) {
-        t.pf().fields.setText(field(), "");
-        t.pf().fields.focus(field());
+        t.pf().fields.setText(t.field(), "");
+        t.pf().fields.focus(t.field());
         t.pf().fields.typeText(name);
     }
     // The update tap; the reply is handled within the frame of the tap.
     void update() { ASSERT_TRUE(d.tapOn(d.findByImage(kUpdate))) << d.dump(); }
 
-    std::string alertTitle() {
-        auto* a = t.pf().alerts.top();
-        return a ? a->title : "(no alert)";
-    }
-    std::string alertMessage() {
-        auto* a = t.pf().alerts.top();
-        return a ? a->message : "(no alert)";
-    }
     // What the profile holds, and what the next launch would read.
     platform::Value key(const char* k) { return t.game().profile().get(k).value_or("(none)"); }
     platform::Value saved(const char* k) {
@@ -106,7 +94,7 @@ TEST(Account, TheFirstVisitOnlineSignsUpAndStoresTheAccountAtOnce) {
     p.d.press("escape");
     p.d.waitMs(1600);
     EXPECT_EQ(p.scene(), scene::menu);
-    EXPECT_EQ(p.field(), 0u) << "the field goes with the screen";
+    EXPECT_EQ(p.t.field(), 0u) << "the field goes with the screen";
     ASSERT_TRUE(p.d.tapOn(p.d.findByImage("images/butmulti.png")));
     p.d.waitMs(400);
     EXPECT_EQ(p.scene(), scene::multi);
@@ -129,7 +117,7 @@ TEST(Account, ATypedNameIsSentAndStoredCleanedWithItsSpaces) {
               "userid=" + shell::numText(p.userId()) + "&game=User&username= Speedy Sam ");
     EXPECT_EQ(p.key("UserName"), " Speedy Sam ");
     EXPECT_EQ(p.saved("UserName"), " Speedy Sam ");
-    EXPECT_EQ(p.field(), 0u) << "removed before the scene changes";
+    EXPECT_EQ(p.t.field(), 0u) << "removed before the scene changes";
     p.d.waitMs(400);
     EXPECT_EQ(p.scene(), scene::multi);
     EXPECT_TRUE(p.d.findByText("Username:  Speedy Sam "));
@@ -149,8 +137,8 @@ TEST(Account, ANameTakenInAnyCaseIsRefusedAndTheSecondSignUpGoesOnToTheUpload) {
     std::string serverName = second.key("UserName").text();
     second.type("sPEEDY,");
     second.update();
-    EXPECT_EQ(second.alertTitle(), "Username Taken");
-    EXPECT_EQ(second.alertMessage(), kTakenMessage);
+    EXPECT_EQ(second.t.alertTitle(), "Username Taken");
+    EXPECT_EQ(second.t.alertMessage(), kTakenMessage);
     EXPECT_EQ(second.fieldText(), "sPEEDY,") << "the field keeps what was typed";
     EXPECT_EQ(second.key("UserName"), serverName);
     EXPECT_EQ(second.saved("UserName"), serverName);
@@ -162,7 +150,7 @@ TEST(Account, ANameTakenInAnyCaseIsRefusedAndTheSecondSignUpGoesOnToTheUpload) {
     // An empty name is one the server cannot take: refused the same way, the name kept.
     second.type("&&,,");
     second.update();
-    EXPECT_EQ(second.alertTitle(), "Username Taken");
+    EXPECT_EQ(second.t.alertTitle(), "Username Taken");
     EXPECT_EQ(second.key("UserName"), serverName);
     second.t.pf().alerts.answer(1);
 
@@ -177,21 +165,21 @@ TEST(Account, WithoutAServerTheSignUpEndsOnTheMenuAndANameChangeStays) {
     Player p(server);
     server.stop();
     p.goOnline();
-    EXPECT_EQ(p.alertTitle(), "Network Error");
-    EXPECT_EQ(p.alertMessage(), kConnectFailed);
+    EXPECT_EQ(p.t.alertTitle(), "Network Error");
+    EXPECT_EQ(p.t.alertMessage(), kConnectFailed);
     EXPECT_EQ(p.t.pf().alerts.top()->buttons, std::vector<std::string>{"OK"});
     EXPECT_EQ(p.scene(), scene::menu);
     EXPECT_EQ(p.userId(), 0);
     EXPECT_EQ(p.saved("UserID").numberOr(-1), 0);
-    EXPECT_EQ(p.field(), 0u);
+    EXPECT_EQ(p.t.field(), 0u);
     EXPECT_FALSE(p.t.pf().device.activityIndicator());
 
     Player q(server);
     q.open(scene::update, {{"UserID", 7}, {"UserName", "Speedy"}});
     q.type("Speedy Sam");
     q.update();
-    EXPECT_EQ(q.alertTitle(), "Network Error");
-    EXPECT_EQ(q.alertMessage(), kUpdateFailed);
+    EXPECT_EQ(q.t.alertTitle(), "Network Error");
+    EXPECT_EQ(q.t.alertMessage(), kUpdateFailed);
     q.t.pf().alerts.answer(1);
     q.d.waitMs(400);
     EXPECT_EQ(q.scene(), scene::update);
@@ -207,8 +195,8 @@ TEST(Account, OverTheServersRateLimitNothingIsStoredAndNoNameReadsAsTaken) {
     burn(p, kSignUp, "userid=0&game=User", 10);
     p.t.game().gotoScene(scene::signup);
     p.d.waitMs(400);
-    EXPECT_EQ(p.alertTitle(), "Network Error");
-    EXPECT_EQ(p.alertMessage(), kConnectFailed);
+    EXPECT_EQ(p.t.alertTitle(), "Network Error");
+    EXPECT_EQ(p.t.alertMessage(), kConnectFailed);
     EXPECT_EQ(p.scene(), scene::menu);
     EXPECT_EQ(p.userId(), 0);
     EXPECT_EQ(p.saved("UserID").numberOr(-1), 0);
@@ -222,8 +210,8 @@ TEST(Account, OverTheServersRateLimitNothingIsStoredAndNoNameReadsAsTaken) {
     burn(q, kUpdateName, "userid=1&game=User&username=x", 20);
     q.type("Speedy");
     q.update();
-    EXPECT_EQ(q.alertTitle(), "Network Error");
-    EXPECT_EQ(q.alertMessage(), kUpdateFailed);
+    EXPECT_EQ(q.t.alertTitle(), "Network Error");
+    EXPECT_EQ(q.t.alertMessage(), kUpdateFailed);
     EXPECT_EQ(q.key("UserName"), name);
     EXPECT_EQ(q.saved("UserName"), name);
     EXPECT_EQ(q.key("UserID"), account);
@@ -249,7 +237,7 @@ TEST(Account, BackLeavesWithoutTouchingTheName) {
         ASSERT_TRUE(p.d.tapOn(p.d.findByImage("images/butbacksmall.png")));
         p.d.waitMs(400);
         EXPECT_EQ(p.scene(), c.to);
-        EXPECT_EQ(p.field(), 0u);
+        EXPECT_EQ(p.t.field(), 0u);
         EXPECT_EQ(p.key("UserName"), name);
         EXPECT_EQ(p.t.pf().http.sent().size(), sent);
     }

@@ -8,8 +8,6 @@
 #include <vector>
 
 #include "online/protocol.h"
-#include "platform/base64.h"
-#include "platform/http.h"
 #include "shell/helpers.h"
 #include "shell/scenenames.h"
 #include "support/localserver.h"
@@ -27,23 +25,10 @@ const std::string kRaceFile = "1.5,-0.25,270,12,2,0,271.5,13,-0.75,1.25,272,14,/
 
 // Uploads one race the way a player's game does; its id.
 std::string uploadRace(test::LocalServer& server) {
-    platform::Http http;
-    http.setWaitForReplies(true);
-    auto call = [&](const char* file, const std::string& body) {
-        std::string reply;
-        http.post(server.url() + "/trivane/" + file, body,
-                  [&](const platform::HttpResponse& r) { reply = r.body; });
-        http.step();
-        return reply;
-    };
-    std::string account = call(kSignUp, "userid=0&game=User");
-    account = account.substr(0, account.find(','));
-    std::string reply = call(kCreate, "image_file=" + platform::base64(kRaceFile) +
-                                          "&image_filename=data.txt&game=Race&userid=" + account +
-                                          "&track=2&numlaps=5&kart=3&timer=83.4&startside=1"
-                                          "&carcolor=2");
-    EXPECT_EQ(reply.rfind("stored,", 0), 0u) << reply;
-    return reply.substr(reply.find(',') + 1);
+    std::string id = server.upload(server.signUp().account,
+                                   {.track = 2, .kart = 3, .paint = 2, .raceFile = kRaceFile});
+    EXPECT_NE(id, "") << "the server refused the race";
+    return id;
 }
 
 // A game on the hub, about to download the race with the id given.

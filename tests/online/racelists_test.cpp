@@ -9,9 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "online/protocol.h"
-#include "platform/base64.h"
-#include "platform/http.h"
 #include "platform/savebox.h"
 #include "shell/scenenames.h"
 #include "support/localserver.h"
@@ -27,46 +24,23 @@ using Profile = test::TestGame::Profile;
 constexpr const char* kLoadFailed = "Error loading data, Please try again.";
 constexpr const char* kNoRacesMessage = "No races found with that UserName, Please try again.";
 
-struct Race {
-    int track = 3, laps = 5, kart = 1;
-    std::string time = "83.4";
-    int side = 1, paint = 1;
-};
+using Race = test::LocalServer::Race;
 
 // The real server, filled as players' games would fill it: sign-ups, names and uploads.
 struct Board {
     test::LocalServer server;
-    platform::Http http;
     std::map<std::string, std::string> accounts;  // name -> account number
 
-    Board() { http.setWaitForReplies(true); }
-
-    std::string call(const char* file, const std::string& body) {
-        std::string reply = "(no reply)";
-        http.post(server.url() + "/trivane/" + file, body,
-                  [&](const platform::HttpResponse& r) { reply = r.ok() ? r.body : "(refused)"; });
-        http.step();
-        return reply;
-    }
     void player(const std::string& name) {
-        std::string account = call(kSignUp, "userid=0&game=User");
-        account = account.substr(0, account.find(','));
-        EXPECT_EQ(call(kUpdateName, "userid=" + account + "&game=User&username=" + name), "0");
-        accounts[name] = account;
+        auto p = server.signUp(name);
+        EXPECT_EQ(p.name, name) << "the server refused the name";
+        accounts[name] = p.account;
     }
     // The new race's id.
     std::string upload(const std::string& name, const Race& r) {
-        std::string file;
-        for (int i = 0; i < 60; ++i) file += "1.5,-0.25,270,12,";
-        file += "/";
-        std::string reply = call(
-            kCreate, "image_file=" + platform::base64(file) + "&image_filename=data.txt&game=Race" +
-                         "&userid=" + accounts.at(name) + "&track=" + std::to_string(r.track) +
-                         "&numlaps=" + std::to_string(r.laps) + "&kart=" + std::to_string(r.kart) +
-                         "&timer=" + r.time + "&startside=" + std::to_string(r.side) +
-                         "&carcolor=" + std::to_string(r.paint));
-        EXPECT_EQ(reply.rfind("stored,", 0), 0u) << reply;
-        return reply.substr(reply.find(',') + 1);
+        std::string id = server.upload(accounts.at(name), r);
+        EXPECT_NE(id, "") << "the server refused the race";
+        return id;
     }
 };
 
@@ -155,22 +129,9 @@ struct List {
     void first() { tap("images/butup2.png"); }
     void trackIcon(int track) { tap("images/track" + std::to_string(track) + "icon.png"); }
 
-    std::string alertTitle() {
-        auto* a = t.pf().alerts.top();
-        return a ? a->title : "(no alert)";
-    }
-    std::string alertMessage() {
-        auto* a = t.pf().alerts.top();
-        return a ? a->message : "(no alert)";
-    }
-
-    platform::FieldId field() {
-        auto all = t.pf().fields.all();
-        return all.empty() ? 0 : all.front();
-    }
     void search(const std::string& name) {
-        t.pf().fields.setText(field(), "");
-        t.pf().fields.focus(field());
+        t.pf().fields.setText(t.field(), "");
+        t.pf().fields.focus(t.field());
         t.pf().fields.typeText(name);
         tap("images/butsearcher.png");
     }
@@ -287,8 +248,8 @@ TEST(TrackList, AFailedRequestKeepsTheRowsAndPutsThePagingBack) {
     board.server.stop();
 
     l.previous();
-    EXPECT_EQ(l.alertTitle(), "Network Error");
-    EXPECT_EQ(l.alertMessage(), kLoadFailed);
+    EXPECT_EQ(l.t.alertTitle(), "Network Error");
+    EXPECT_EQ(l.t.alertMessage(), kLoadFailed);
     EXPECT_EQ(l.t.pf().alerts.top()->buttons, std::vector<std::string>{"OK"});
     l.t.pf().alerts.answer(1);
     EXPECT_EQ(l.row(1), (std::vector<std::string>{"6", "P6", "1m 26.5s"}));
@@ -306,7 +267,7 @@ TEST(TrackList, AFailedRequestKeepsTheRowsAndPutsThePagingBack) {
     // them where they were recorded.
     board.server.stop();
     l.trackIcon(5);
-    EXPECT_EQ(l.alertTitle(), "Network Error");
+    EXPECT_EQ(l.t.alertTitle(), "Network Error");
     l.t.pf().alerts.answer(1);
     EXPECT_EQ(l.row(1)[1], "P1");
     l.tapRow(1);
@@ -317,8 +278,8 @@ TEST(TrackList, WithoutAServerTheListOpensEmptyWithTheAlert) {
     Board board;
     board.server.stop();
     List l(board, scene::downloadrace);
-    EXPECT_EQ(l.alertTitle(), "Network Error");
-    EXPECT_EQ(l.alertMessage(), kLoadFailed);
+    EXPECT_EQ(l.t.alertTitle(), "Network Error");
+    EXPECT_EQ(l.t.alertMessage(), kLoadFailed);
     EXPECT_TRUE(l.row(1).empty());
     EXPECT_EQ(l.paging(), kAllDim);
     l.t.pf().alerts.answer(1);
@@ -330,12 +291,12 @@ TEST(TrackList, WithoutAServerTheListOpensEmptyWithTheAlert) {
 TEST(SearchList, NothingIsAskedBeforeTheSearchAndTheNameIsSentCleaned) {
     List l(seeded(), scene::searchrace);
     for (const auto& r : l.sent()) EXPECT_EQ(r.url.find("races.php"), std::string::npos) << r.url;
-    ASSERT_NE(l.field(), 0u);
-    EXPECT_EQ(l.t.pf().fields.text(l.field()), "");
+    ASSERT_NE(l.t.field(), 0u);
+    EXPECT_EQ(l.t.pf().fields.text(l.t.field()), "");
     EXPECT_EQ(l.t.pf().fields.focused(), 0u);
 
     // The keyboard's done key only closes the keyboard.
-    l.t.pf().fields.focus(l.field());
+    l.t.pf().fields.focus(l.t.field());
     l.t.pf().fields.typeText("Se'arch,er&");
     const size_t sent = l.sent().size();
     l.d.press("return");
@@ -345,7 +306,7 @@ TEST(SearchList, NothingIsAskedBeforeTheSearchAndTheNameIsSentCleaned) {
     l.tap("images/butsearcher.png");
     EXPECT_EQ(l.sent().back().url, l.t.game().settings.GameServerBase + "/trivane/searchraces.php");
     EXPECT_EQ(l.lastBody(), "UserName=Searcher&Page=1");
-    EXPECT_EQ(l.t.pf().fields.text(l.field()), "Searcher");
+    EXPECT_EQ(l.t.pf().fields.text(l.t.field()), "Searcher");
     EXPECT_EQ(l.row(1), (std::vector<std::string>{"Track: 1", "Searcher", "1m 23.4s"}));
     EXPECT_EQ(l.paging(), kForward);
 
@@ -370,8 +331,8 @@ TEST(SearchList, AnUnknownOrEmptyNameFindsNoRaces) {
         l.search(name);
         EXPECT_EQ(l.lastBody(),
                   std::string("UserName=") + (name[0] == 'N' ? name : "") + "&Page=1");
-        EXPECT_EQ(l.alertTitle(), "No Races Found");
-        EXPECT_EQ(l.alertMessage(), kNoRacesMessage);
+        EXPECT_EQ(l.t.alertTitle(), "No Races Found");
+        EXPECT_EQ(l.t.alertMessage(), kNoRacesMessage);
         EXPECT_TRUE(l.row(1).empty());
     }
 }
@@ -388,7 +349,7 @@ TEST(SearchList, APickStoresTrackAndLapsSoTheTrackListOpensOnThem) {
     EXPECT_EQ(g.OtherColor, Value("4"));
     EXPECT_EQ(l.saved("CurrentTrack"), 6);
     EXPECT_EQ(l.saved("NumLapsMulti"), 3);
-    EXPECT_EQ(l.field(), 0u) << "removed as the list is left";
+    EXPECT_EQ(l.t.field(), 0u) << "removed as the list is left";
     l.d.waitMs(400);
     EXPECT_EQ(l.scene(), scene::download);
 
@@ -406,7 +367,7 @@ TEST(SearchList, EveryWayBackRemovesTheField) {
             l.d.press(way);
         else
             l.tap(way);
-        EXPECT_EQ(l.field(), 0u);
+        EXPECT_EQ(l.t.field(), 0u);
         l.d.waitMs(400);
         EXPECT_EQ(l.scene(), scene::multi);
     }
@@ -417,8 +378,8 @@ TEST(SearchList, WithoutAServerASearchShowsTheNetworkError) {
     board.server.stop();
     List l(board, scene::searchrace);
     l.search("Solo");
-    EXPECT_EQ(l.alertTitle(), "Network Error");
-    EXPECT_EQ(l.alertMessage(), kLoadFailed);
+    EXPECT_EQ(l.t.alertTitle(), "Network Error");
+    EXPECT_EQ(l.t.alertMessage(), kLoadFailed);
     EXPECT_FALSE(l.t.pf().device.activityIndicator());
 }
 

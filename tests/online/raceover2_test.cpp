@@ -15,6 +15,7 @@
 #include "shell/helpers.h"
 #include "shell/scenenames.h"
 #include "support/localserver.h"
+#include "support/screens.h"
 #include "support/testgame.h"
 
 namespace brimble::online {
@@ -60,15 +61,11 @@ struct OnlineResult {
 
     // A real account from the server.
     void signUp() {
-        std::optional<Account> account;
-        game.pf.http.post(endpoint(game.settings, kSignUp), "userid=0&game=User",
-                          [&](const platform::HttpResponse& r) {
-                              if (answered(r)) account = readAccount(r.body);
-                          });
-        d.frames(1);
-        ASSERT_TRUE(account) << "the server made no account";
-        game.profile().set("UserID", account->userId);
-        game.profile().set("UserName", account->userName);
+        auto player = server.signUp();
+        auto userId = platform::parseNumber(player.account);
+        ASSERT_TRUE(userId) << "the server made no account";
+        game.profile().set("UserID", *userId);
+        game.profile().set("UserName", player.name);
     }
     std::string userName() { return game.profile().get("UserName")->text(); }
 
@@ -138,18 +135,8 @@ struct OnlineResult {
         d.frames(1);
         return races;
     }
-    // The reward lines stand at x 400 before they slide in.
-    std::vector<Obj> rewardLines() {
-        std::vector<Obj> lines;
-        for (Obj o : d.all(screen))
-            if (o->kind == platform::Kind::Text && o->x == 400) lines.push_back(o);
-        return lines;
-    }
-    std::string balanceText() {
-        for (Obj o : d.all(screen))
-            if (o->kind == platform::Kind::Text && o->y == 70 && o->x > 400) return o->text;
-        return "";
-    }
+    std::vector<Obj> rewardLines() { return test::rewardLines(d, screen); }
+    std::string balanceText() { return test::balanceText(d, screen); }
     int stops(int channel) {
         int n = 0;
         for (const auto& c : t.audio().log())

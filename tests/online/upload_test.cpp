@@ -35,29 +35,26 @@ struct Race {
 
 // A fresh game pointed at the server, on the screen before an upload.
 struct Player {
+    test::LocalServer& server;
     test::TestGame t;
     platform::Driver& d = t.driver();
     shell::Game& game = t.game();
 
-    explicit Player(const test::LocalServer& server, test::TestGameOptions options = {})
-        : t(options) {
+    explicit Player(test::LocalServer& server, test::TestGameOptions options = {})
+        : server(server), t(options) {
         game.settings.GameServerBase = server.url();
         t.start();
     }
 
     // A real account from the server: its number, and the name it gave.
     double signUp() {
-        std::optional<Account> account;
-        game.pf.http.post(endpoint(game.settings, kSignUp), "userid=0&game=User",
-                          [&](const platform::HttpResponse& r) {
-                              if (answered(r)) account = readAccount(r.body);
-                          });
-        d.frames(1);
-        EXPECT_TRUE(account) << "the server made no account";
-        if (!account) return 0;
-        game.profile().set("UserID", account->userId);
-        game.profile().set("UserName", account->userName);
-        return account->userId;
+        auto player = server.signUp();
+        auto userId = platform::parseNumber(player.account);
+        EXPECT_TRUE(userId) << "the server made no account";
+        if (!userId) return 0;
+        game.profile().set("UserID", *userId);
+        game.profile().set("UserName", player.name);
+        return *userId;
     }
 
     // What the server answers, with a 2xx status; empty otherwise.
