@@ -195,6 +195,7 @@ int runDesktop(Platform& p, const DesktopOptions& options) {
             SDL_GetWindowSize(window, &winW, &winH);
             SDL_GetRendererOutputSize(sdl, &outW, &outH);
             Letterbox box = Letterbox::of(winW, winH);
+            p.web.setPixelScale(Letterbox::of(outW, outH).scale);
             SDL_Event ev;
             while (SDL_PollEvent(&ev)) {
                 double x, y;
@@ -212,6 +213,17 @@ int runDesktop(Platform& p, const DesktopOptions& options) {
                             p.input.pushTouch(kMouseFinger, down ? Phase::Began : Phase::Ended, x,
                                               y);
                         }
+                        break;
+                    }
+                    case SDL_MOUSEWHEEL: {
+                        // Over a dialog or the activity indicator the page stays put.
+                        if (p.alerts.visible() || p.device.activityIndicator()) break;
+                        int mx = 0, my = 0;
+                        SDL_GetMouseState(&mx, &my);
+                        box.toLogical(mx, my, x, y);
+                        double dy = ev.wheel.preciseY;
+                        if (ev.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) dy = -dy;
+                        p.web.wheel(x, y, dy);
                         break;
                     }
                     case SDL_MOUSEMOTION:

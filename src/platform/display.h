@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/pixels.h"
 #include "platform/value.h"
 
 namespace brimble::platform {
@@ -231,6 +232,10 @@ class Display {
 
     size_t liveCount() const { return live_; }
 
+    // Pixel buffers that image nodes show by a "mem:" picture name.
+    MemoryPictures& memoryPictures() { return memory_; }
+    const MemoryPictures& memoryPictures() const { return memory_; }
+
     // Depth-first walk in drawing order.
     void walk(Handle root, const std::function<void(const Node&, int depth)>& visit) const;
 
@@ -253,6 +258,7 @@ class Display {
     TextMetrics* metrics_ = nullptr;
     double nowMs_ = 0;
     size_t live_ = 0;
+    MemoryPictures memory_;
 };
 
 }  // namespace brimble::platform

@@ -4,9 +4,9 @@
 // The desktop has no phone game service, so the platform's own is local: boards named by the
 // game's ids, kept in leaderboards.json in the data folder with the save box's rules (written
 // atomically, an unreadable file kept aside), each keeping the local player's best (lowest)
-// score; sign-in always answers; the local player is the system user. show() draws the
-// service's own screen above every scene, as alerts are drawn, until the back key, Esc or its
-// close button closes it.
+// score; sign-in always answers; the local player is the system user. showLeaderboards() draws
+// the service's own screen above every scene, under the alerts, until the back key (Esc) or
+// its close button closes it; while it shows, the platform gives it every touch and key.
 //
 // Answers belong to nobody: they may arrive after the screen that asked has gone, so what
 // they do must touch only process-wide state.
@@ -30,7 +30,7 @@ struct GamePlayer {
 // One board as the service's screen lists it.
 struct BoardLine {
     std::string id;     // the board id
-    std::string title;  // what the screen calls it ("Track 1: Sunny Park")
+    std::string title;  // what the screen calls it ("Track 1")
 };
 
 class GameService {
@@ -46,14 +46,29 @@ class GameService {
     // Shows the service's screen of every board over the game.
     virtual void showLeaderboards() = 0;
     virtual bool showing() const = 0;
+    // The back key while the screen shows.
+    virtual void closeLeaderboards() {}
+    // Where touches may land while the screen shows.
+    virtual Handle touchRoot() const { return {}; }
     // Once a frame: delivers the answers due.
     virtual void step() = 0;
 };
 
+// Answers held back for a later frame: a step delivers what had been asked by the end of the
+// step before it, so no answer comes within the call, nor within the frame, that asked.
+class LaterAnswers {
+  public:
+    void add(std::function<void()> answer) { asked_.push_back(std::move(answer)); }
+    void step();
+
+  private:
+    std::vector<std::function<void()>> asked_, due_;
+};
+
 struct LocalGameServiceConfig {
-    std::filesystem::path file;      // <data folder>/leaderboards.json
-    std::vector<BoardLine> boards;   // in the order the screen lists them
-    std::string playerName;          // empty: the system user's name
+    std::filesystem::path file;     // <data folder>/leaderboards.json
+    std::vector<BoardLine> boards;  // in the order the screen lists them
+    std::string playerName;         // empty: the system user's name
 };
 
 // The desktop's local service, drawing its screen into `layer` (the overlay above scenes).
@@ -63,7 +78,7 @@ std::unique_ptr<GameService> makeLocalGameService(Display& display, Obj layer,
 // Tests: a stand-in that answers as told and records what it was asked.
 struct GameServiceScript {
     bool initError = false;
-    bool loginFails = false;  // the answer still comes
+    bool loginFails = false;  // the answer still comes, and no player loads after it
     bool noPlayer = false;    // loadLocalPlayer answers without data
 };
 class ScriptedGameService : public GameService {
@@ -83,7 +98,7 @@ class ScriptedGameService : public GameService {
     int shown = 0;
 
   private:
-    std::vector<std::function<void()>> due_;
+    LaterAnswers answers_;
 };
 
 }  // namespace brimble::platform

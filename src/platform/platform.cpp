@@ -42,10 +42,13 @@ Platform::Platform(PlatformConfig config)
       audio(makeAudio(config)),
       overlay_(display.newGroup(display.stage())),
       fields(display, overlay_),
+      web(display, overlay_, http),
       alerts(display, overlay_),
       device(display, overlay_, config.dataDir),
       config_(std::move(config)) {
     display.setMetrics(&fonts);
+    // Made before any alert, so every alert draws above it.
+    gameServiceLayer_ = display.newGroup(overlay_);
     std::error_code ec;
     fs::create_directories(config_.dataDir, ec);
     if (config_.seed) device.fixClock(static_cast<int64_t>(*config_.seed));
@@ -58,11 +61,18 @@ Platform::Platform(PlatformConfig config)
         alerts.dropOwner(owner);
         http.dropOwner(owner);
         fields.dropOwner(owner);
+        web.dropOwner(owner);
     });
     fields.onFocusChange = [this](bool focused) { input.setTextFocus(focused); };
     input.setKeyFilter([this](const KeyEvent& e) {
         // The release of a key whose press went to a dialog or a field belongs to it too.
         if (e.phase == "up" && swallowed_.erase(e.keyName)) return true;
+        if (!alerts.visible() && gameService && gameService->showing()) {
+            // The service's screen, like a dialog, closes on the back key and keeps the rest.
+            if (e.phase == "down") swallowed_.insert(e.keyName);
+            if (e.keyName == "back" && e.phase == "down") gameService->closeLeaderboards();
+            return true;
+        }
         if (!alerts.visible()) {
             // With a field focused, Backspace still has its desktop name (it is not "back").
             bool field = fields.focused() && fields.key(e.keyName, e.phase == "down", e.ctrl);
@@ -93,6 +103,7 @@ void Platform::setRoot(Obj root) {
 
 Handle Platform::touchRoot() const {
     if (alerts.visible()) return alerts.touchRoot();
+    if (gameService && gameService->showing()) return gameService->touchRoot();
     if (device.activityIndicator()) return {};
     // While scenes cross-fade only the incoming one takes touches; the one being left must
     // not start another move.
@@ -108,10 +119,12 @@ void Platform::frame() {
     timeline.runEnterFrame();
     physics.step(kFrameMs);
     http.step();
+    if (gameService) gameService->step();
     scenes.step();
     audio->update(kFrameMs);
     device.step(timeline.now());
     fields.step(timeline.now());
+    web.step();
     display.advanceSprites(timeline.now());
 }
 

@@ -1,7 +1,8 @@
 // The platform: every service the game asks of "the device", and the frame loop that drives
 // them in one fixed order:
 //   input events queued since the last frame; timers due; tweens; per-frame listeners in the
-//   order attached; physics; HTTP completions; scene transition; (then the backend draws).
+//   order attached; physics; HTTP completions; game-service answers; scene transition; (then the
+//   backend draws).
 // Both backends run the same frames; the desktop one paces them at 30 a second and draws to a
 // window, the headless one runs them as fast as asked and draws only for screenshots.
 #pragma once
@@ -17,6 +18,7 @@
 #include "platform/device.h"
 #include "platform/display.h"
 #include "platform/fonts.h"
+#include "platform/gameservice.h"
 #include "platform/http.h"
 #include "platform/input.h"
 #include "platform/physics.h"
@@ -24,6 +26,7 @@
 #include "platform/scenes.h"
 #include "platform/textfield.h"
 #include "platform/timeline.h"
+#include "platform/webpopup.h"
 
 namespace brimble::platform {
 
@@ -64,13 +67,18 @@ class Platform {
   public:
     Http http;
     TextFields fields;  // between the game's root and the alerts
+    WebPopups web;      // above the text fields, under the alerts
     Alerts alerts;
     Device device;
+    // The game installs it; while its screen shows it takes the touches and keys as an alert.
+    std::unique_ptr<GameService> gameService;
 
     // The game's root group (scenes live in it); drawn under the overlay.
     Obj root() const { return root_; }
     void setRoot(Obj root);
     Obj overlay() const { return overlay_; }
+    // The game service's screen: above the text fields, under the alerts.
+    Obj gameServiceLayer() const { return gameServiceLayer_; }
 
     // One frame of the fixed order, without drawing.
     void frame();
@@ -79,7 +87,7 @@ class Platform {
     Handle touchRoot() const;
 
     PlatformConfig config_;
-    Obj root_;
+    Obj root_, gameServiceLayer_;
     std::set<std::string> swallowed_;
 };
 

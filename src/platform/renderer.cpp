@@ -8,8 +8,10 @@
 //
 // Caches: pictures by path (a missing file is remembered as missing), hue-rotated pictures by
 // (path, hue), rasterised texts by everything that changes their pixels; texts unused for a
-// few seconds of frames are dropped. Textures belong to the SDL renderer: clearCaches() (or
-// destroying the Renderer) must happen before the SDL renderer goes away.
+// few seconds of frames are dropped. Pictures made in memory ("mem:" names) are uploaded
+// again when their buffer's version moves on, and dropped once their buffer is gone.
+// Textures belong to the SDL renderer: clearCaches() (or destroying the Renderer) must happen
+// before the SDL renderer goes away.
 #include "platform/renderer.h"
 
 #include <SDL.h>
@@ -62,6 +64,11 @@ struct TextKey {
 struct CachedText {
     Picture pic;
     uint64_t lastUsed = 0;
+};
+
+struct MemoryTexture {
+    Picture pic;
+    uint64_t version = 0;
 };
 
 Uint8 to8(double v) {
@@ -118,6 +125,7 @@ struct Renderer::Impl {
     std::map<std::string, Picture> pictures;
     std::map<std::pair<std::string, double>, Picture> hued;
     std::map<TextKey, CachedText> texts;
+    std::map<std::string, MemoryTexture> memory;
     std::set<std::string> reportedMissing;  // survives clearCaches: one line per path per run
     uint64_t frame = 0;
     SDL_FRect clip{};
@@ -178,6 +186,40 @@ struct Renderer::Impl {
         return hued.emplace(std::move(key), p).first->second;
     }
 
+    const Picture& memoryPicture(const MemoryPictures& source, const std::string& name) {
+        MemoryTexture& m = memory[name];
+        const PixelBuffer* b = source.find(name);
+        if (!b || b->width <= 0 || b->height <= 0) {
+            destroy(m.pic);
+            return m.pic;
+        }
+        if (m.pic.tex && m.version == b->version) return m.pic;
+        if (m.pic.w != b->width || m.pic.h != b->height) {
+            destroy(m.pic);
+            m.pic.tex = SDL_CreateTexture(sdl, SDL_PIXELFORMAT_ARGB8888,
+                                          SDL_TEXTUREACCESS_STREAMING, b->width, b->height);
+            if (!m.pic.tex) return m.pic;
+            m.pic.w = b->width;
+            m.pic.h = b->height;
+            SDL_SetTextureBlendMode(m.pic.tex, SDL_BLENDMODE_BLEND);
+            SDL_SetTextureScaleMode(m.pic.tex, SDL_ScaleModeLinear);
+        }
+        SDL_UpdateTexture(m.pic.tex, nullptr, b->pixels.data(), b->width * 4);
+        m.version = b->version;
+        return m.pic;
+    }
+
+    void evictMemoryPictures(const MemoryPictures& source) {
+        for (auto it = memory.begin(); it != memory.end();) {
+            if (!source.contains(it->first)) {
+                destroy(it->second.pic);
+                it = memory.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+
     const Picture& text(const TextKey& key, TTF_Font* f) {
         auto it = texts.find(key);
         if (it == texts.end()) {
@@ -215,9 +257,11 @@ struct Renderer::Impl {
         for (auto& [k, p] : pictures) destroy(p);
         for (auto& [k, p] : hued) destroy(p);
         for (auto& [k, t] : texts) destroy(t.pic);
+        for (auto& [k, m] : memory) destroy(m.pic);
         pictures.clear();
         hued.clear();
         texts.clear();
+        memory.clear();
     }
 
     // ---- drawing ----
@@ -381,7 +425,9 @@ struct Renderer::Impl {
                      n.fill);
                 break;
             case Kind::Image: {
-                const Picture& p = picture(n.image, n.hue);
+                const Picture& p = MemoryPictures::isMemoryName(n.image)
+                                       ? memoryPicture(display.memoryPictures(), n.image)
+                                       : picture(n.image, n.hue);
                 drawPicture(p, {0, 0, p.w, p.h}, n, m, a);
                 break;
             }
@@ -423,6 +469,7 @@ struct Renderer::Impl {
             SDL_RenderSetClipRect(sdl, nullptr);
         }
         evictTexts();
+        evictMemoryPictures(display.memoryPictures());
     }
 };
 

@@ -42,6 +42,48 @@ void syncFolder(const fs::path& folder) {
 
 }  // namespace
 
+void keepAside(const fs::path& file) {
+    std::error_code ec;
+    auto stamp = std::chrono::duration_cast<std::chrono::seconds>(
+                     std::chrono::system_clock::now().time_since_epoch())
+                     .count();
+    // A second unreadable file within the same second must not replace the first one kept.
+    fs::path aside = file;
+    std::string base = file.stem().string() + ".corrupt-" + std::to_string(stamp);
+    aside.replace_filename(base);
+    for (int n = 1; fs::exists(aside, ec); ++n)
+        aside.replace_filename(base + "-" + std::to_string(n));
+    fs::rename(file, aside, ec);
+    if (ec) {
+        std::fprintf(stderr,
+                     "brimble: %s is unreadable and could not be moved aside (%s); "
+                     "starting from defaults\n",
+                     file.c_str(), ec.message().c_str());
+        return;
+    }
+    std::fprintf(stderr, "brimble: %s was unreadable; kept as %s, starting from defaults\n",
+                 file.c_str(), aside.c_str());
+}
+
+bool writeFileAtomically(const fs::path& file, const std::string& data) {
+    std::error_code ec;
+    fs::create_directories(file.parent_path(), ec);
+    fs::path tmp = file;
+    tmp += ".tmp";
+    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    bool ok = fd >= 0 && writeAll(fd, data) && ::fsync(fd) == 0;
+    if (fd >= 0) ok = (::close(fd) == 0) && ok;
+    ok = ok && ::rename(tmp.c_str(), file.c_str()) == 0;
+    if (!ok) {
+        std::fprintf(stderr, "brimble: could not save %s: %s\n", file.c_str(),
+                     std::strerror(errno));
+        ::unlink(tmp.c_str());
+        return false;
+    }
+    syncFolder(file.parent_path());
+    return true;
+}
+
 SaveBox::SaveBox(fs::path file, std::string name) : file_(std::move(file)), name_(std::move(name)) {
     load();
 }
@@ -78,25 +120,7 @@ void SaveBox::load() {
         return;
     }
     // Keep the unreadable file for whoever wants to rescue it, and start from defaults.
-    auto stamp = std::chrono::duration_cast<std::chrono::seconds>(
-                     std::chrono::system_clock::now().time_since_epoch())
-                     .count();
-    // A second unreadable file within the same second must not replace the first one kept.
-    fs::path aside = file_;
-    std::string base = name_ + ".corrupt-" + std::to_string(stamp);
-    aside.replace_filename(base);
-    for (int n = 1; fs::exists(aside, ec); ++n)
-        aside.replace_filename(base + "-" + std::to_string(n));
-    fs::rename(file_, aside, ec);
-    if (ec) {
-        std::fprintf(stderr,
-                     "brimble: %s is unreadable and could not be moved aside (%s); "
-                     "starting from defaults\n",
-                     file_.c_str(), ec.message().c_str());
-        return;
-    }
-    std::fprintf(stderr, "brimble: %s was unreadable; kept as %s, starting from defaults\n",
-                 file_.c_str(), aside.c_str());
+    keepAside(file_);
 }
 
 bool SaveBox::save() {
@@ -120,22 +144,7 @@ bool SaveBox::save() {
     // A text with broken UTF-8 (a server reply, say) is saved with its bad bytes replaced
     // rather than making the save throw.
     std::string data = doc.dump(1, ' ', false, json::error_handler_t::replace);
-    std::error_code ec;
-    fs::create_directories(file_.parent_path(), ec);
-    fs::path tmp = file_;
-    tmp += ".tmp";
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    bool ok = fd >= 0 && writeAll(fd, data) && ::fsync(fd) == 0;
-    if (fd >= 0) ok = (::close(fd) == 0) && ok;
-    ok = ok && ::rename(tmp.c_str(), file_.c_str()) == 0;
-    if (!ok) {
-        std::fprintf(stderr, "brimble: could not save %s: %s\n", file_.c_str(),
-                     std::strerror(errno));
-        ::unlink(tmp.c_str());
-        return false;
-    }
-    syncFolder(file_.parent_path());
-    return true;
+    return writeFileAtomically(file_, data);
 }
 
 SaveBox& SaveStore::open(const std::string& name) {

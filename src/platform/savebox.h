@@ -14,6 +14,14 @@
 
 namespace brimble::platform {
 
+// The save box's file rules, for the other keepers of a small file in the data folder.
+// Writes the file through a temp file, fsync and rename; false (and a line on stderr) when the
+// disk refuses.
+bool writeFileAtomically(const std::filesystem::path& file, const std::string& data);
+// Moves an unreadable file aside as <stem>.corrupt-<seconds> (a "-n" added when that name is
+// taken), telling stderr either way.
+void keepAside(const std::filesystem::path& file);
+
 class SaveBox {
   public:
     SaveBox(std::filesystem::path file, std::string name);

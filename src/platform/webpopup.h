@@ -1,9 +1,15 @@
 // The in-app web popup: a real HTML/CSS page fetched with the game's HTTP client, laid out by
 // litehtml with a user-agent stylesheet of our own, drawn with pangocairo into a texture at
 // the output's resolution and shown at the rectangle the screen gives, above the screens
-// (like the text fields, it is not part of any scene's group). The mouse wheel and dragging
-// scroll it; a tap (press and release on the same link) follows a link. Images of the page
-// load through the same client.
+// (like the text fields, it is not part of any scene's group; alerts draw above it). The
+// mouse wheel and dragging scroll it; a tap (press and release on the same link) follows a
+// link. Images of the page load through the same client and the page is laid out again as
+// they arrive. The page is laid out and painted only when something changed: a frame with
+// the popup shown and nothing new costs nothing.
+//
+// A CSS pixel of the page is a logical unit (as a phone's web view counts a CSS pixel as a
+// point); the page is painted at the output's pixels per logical unit, 2 unless the backend
+// says otherwise (headless screenshots are 960 x 640).
 //
 // Every address the popup is about to load (the first page and every followed link, resolved
 // against the page's address) and every load error (a transport error or a non-2xx status)
@@ -14,6 +20,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/display.h"
 #include "platform/http.h"
@@ -23,7 +30,7 @@ namespace brimble::platform {
 
 struct WebRequest {
     std::string url;
-    bool isError = false;  // a load error of `url` (then errorCode says what)
+    bool isError = false;   // a load error of `url` (then errorCode says what)
     std::string errorCode;  // "transport" or the HTTP status, e.g. "404"
 };
 
@@ -47,8 +54,11 @@ class WebPopups {
     void dropOwner(Owner owner);
     // Once a frame: lays out and paints what has changed.
     void step();
+    // The output's pixels per logical unit (the desktop backend: its window's).
+    void setPixelScale(double scale);
 
-    // Input from the backend, logical units; true when the popup took it.
+    // The mouse wheel at (x, y), logical units: dy notches, positive away from the player (up
+    // the page). True when the popup took it.
     bool wheel(double x, double y, double dy);
     // Tests and scripts: the page's height, the scroll offset and the links, in logical units.
     double pageHeight() const;

@@ -152,6 +152,13 @@ const ImageAsset* findImage(std::string_view name) {
     return nullptr;
 }
 
+const char* trackName(int track) {
+    static constexpr const char* kNames[kAssetTracks] = {
+        "Clover Meadow", "Metro Loop",  "River Bend",     "Pinewood Lakes",
+        "Sunny Park",    "Misty Marsh", "Granite Quarry", "Dusty Canyon"};
+    return track >= 1 && track <= kAssetTracks ? kNames[track - 1] : "";
+}
+
 std::string trackTileName(int track, int tile) {
     char buf[64];
     std::snprintf(buf, sizeof buf, "images/track%d/images/track_%02d.jpg", track, tile);

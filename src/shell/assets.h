@@ -45,6 +45,9 @@ const std::vector<SoundAsset>& gameSounds();
 // The entry of `name`, or nullptr when the game loads no picture by that name.
 const ImageAsset* findImage(std::string_view name);
 
+// The name of track 1..8, as its title picture shows it and the leaderboards list it.
+const char* trackName(int track);
+
 // "images/track3/images/track_07.jpg" for track 3, tile 7 (tiles 1..16, rows of four).
 std::string trackTileName(int track, int tile);
 

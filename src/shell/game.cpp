@@ -1,5 +1,7 @@
 #include "shell/game.h"
 
+#include "shell/assets.h"
+
 #include <cstdio>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -20,7 +22,7 @@ Settings Settings::load(const std::filesystem::path& file) {
                      file.c_str());
         return s;
     }
-    auto take = [&](const char* key, std::string& into) {
+    auto take = [&](const char* key, auto& into) {
         if (auto it = doc.find(key); it != doc.end()) {
             if (it->is_string())
                 into = it->get<std::string>();
@@ -41,12 +43,27 @@ Settings Settings::load(const std::filesystem::path& file) {
     return s;
 }
 
+namespace {
+// No track names are known to the shell: the boards go by their track numbers.
+std::vector<platform::BoardLine> boardLines(const Settings& s) {
+    std::vector<platform::BoardLine> lines;
+    for (size_t i = 0; i < s.LeaderboardIds.size(); ++i)
+        lines.push_back({s.LeaderboardIds[i], trackName(static_cast<int>(i) + 1)});
+    return lines;
+}
+}  // namespace
+
 Game::Game(platform::Platform& platform, Settings s) : pf(platform), settings(std::move(s)) {
     pf.scenes.addOnDiscard([this](platform::Owner owner) { g.backFunc.dropOwner(owner); });
+    pf.gameService = platform::makeLocalGameService(
+        pf.display, pf.gameServiceLayer(),
+        {.file = pf.config().dataDir / "leaderboards.json", .boards = boardLines(settings)});
 }
 
 Game::~Game() {
     pf.scenes.shutdown();
+    // Its answers still waiting reach into the game.
+    pf.gameService.reset();
 }
 
 platform::SaveBox& Game::profile() {

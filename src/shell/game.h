@@ -96,9 +96,14 @@ struct Settings {
         "brimble.track5", "brimble.track6", "brimble.track7", "brimble.track8"};
     std::string PackageId = "games.brimble.kart";
     std::string PackagePrefix = "games.brimble.";
-    std::string MoreGamesUrl = "http://127.0.0.1:8080/moregames.html";
+    // Unset: the game server's more-games page, so it follows GameServerBase.
+    std::optional<std::string> MoreGamesUrl;
     std::string SocialUrl = "https://brimble.games/social";
     std::string WebUrl = "https://brimble.games";
+
+    std::string moreGamesUrl() const {
+        return MoreGamesUrl ? *MoreGamesUrl : GameServerBase + "/apps/android.asp?game=brimble";
+    }
 
     // Reads the file when it exists; keys it lacks keep their defaults. A file that cannot be
     // read is reported on stderr and ignored.
@@ -163,6 +168,11 @@ class GameScene : public platform::Scene {
     platform::FieldId textField(platform::TextFieldDef def) {
         def.owner = owner();
         return game.pf.fields.add(std::move(def));
+    }
+    // The web popup, closed with the scene at the latest.
+    void webPopup(platform::WebPopupDef def) {
+        def.owner = owner();
+        game.pf.web.open(std::move(def));
     }
 
     Game& game;

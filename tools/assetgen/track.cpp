@@ -1,6 +1,7 @@
 #include "track.h"
 
 #include "race/trackworld.h"
+#include "shell/assets.h"
 
 #include <nlohmann/json.hpp>
 
@@ -13,17 +14,10 @@ namespace brimble::assetgen {
 
 namespace {
 
-// Names and scenery are the art's; ground colours and bridges are the race's.
-struct Look {
-    Scenery scenery;
-    const char* name;
-};
-constexpr Look kLooks[8] = {
-    {Scenery::Meadow, "Clover Meadow"},  {Scenery::City, "Metro Loop"},
-    {Scenery::River, "River Bend"},      {Scenery::Pines, "Pinewood Lakes"},
-    {Scenery::Park, "Sunny Park"},       {Scenery::Marsh, "Misty Marsh"},
-    {Scenery::Quarry, "Granite Quarry"}, {Scenery::Canyon, "Dusty Canyon"},
-};
+// Scenery is the art's; names are the game's (the leaderboards list them too); ground
+// colours and bridges are the race's.
+constexpr Scenery kScenery[8] = {Scenery::Meadow, Scenery::City,  Scenery::River,  Scenery::Pines,
+                                 Scenery::Park,   Scenery::Marsh, Scenery::Quarry, Scenery::Canyon};
 
 std::vector<Bridge> bridgesOf(int track) {
     std::vector<Bridge> out;
@@ -105,9 +99,9 @@ void placeholderRing(TrackData& t) {
 }  // namespace
 
 Theme themeOf(int track) {
-    const Look& l = kLooks[track - 1];
     const race::TrackLook& ground = race::trackLook(track);
-    return {l.scenery, Rgb{ground.r / 255.0, ground.g / 255.0, ground.b / 255.0}, l.name};
+    return {kScenery[track - 1], Rgb{ground.r / 255.0, ground.g / 255.0, ground.b / 255.0},
+            shell::trackName(track)};
 }
 
 TrackData loadTrack(const std::filesystem::path& dir, int track) {
