@@ -1,8 +1,9 @@
 #include "registry.h"
 
+#include "frontend/info.h"
 #include "frontend/menu.h"
+#include "frontend/more.h"
 #include "frontend/paint.h"
-#include "frontend/pending.h"
 #include "frontend/raceoptions.h"
 #include "frontend/raceover.h"
 #include "frontend/selecttrack.h"
@@ -37,12 +38,8 @@ void registerScenes(shell::Game& game) {
     add<frontend::RaceOptionsScene>(game, scene::raceoptions);
     add<frontend::ShopScene>(game, scene::shop);
     add<frontend::PaintScene>(game, scene::paint);
-
-    // Scenes the screens lead to that are not built yet.
-    using frontend::PendingDef;
-    using frontend::PendingScene;
-    add<PendingScene>(game, scene::info, PendingDef{"The information screen", scene::menu});
-    add<PendingScene>(game, scene::more, PendingDef{"More games", scene::menu});
+    add<frontend::InfoScene>(game, scene::info);
+    add<frontend::MoreScene>(game, scene::more);
 
     online::registerAccountScenes(game);
     online::registerRaceListScenes(game);

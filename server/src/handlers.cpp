@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "form.h"
+#include "more_games.h"
 #include "race_file.h"
 
 namespace brimble::server {
@@ -20,19 +21,6 @@ constexpr int kAccountDigits = 14;
 constexpr int kRaceIdDigits = 18;
 
 constexpr std::string_view kNoRaces = "NAN";
-
-constexpr std::string_view kMoreGamesPage =
-    "<!DOCTYPE html>\n"
-    "<html lang=\"en\"><head><meta charset=\"utf-8\"><title>More games</title></head>\n"
-    "<body>\n"
-    "<h1>More games</h1>\n"
-    "<p>Other games from the makers of Brimble.</p>\n"
-    "<ul>\n"
-    "<li><a href=\"quorva:pebbledrift/\">Pebble Drift</a></li>\n"
-    "<li><a href=\"quorva:tinytanks/\">Tiny Tanks</a></li>\n"
-    "<li><a href=\"quorva:skyhop/\">Sky Hop</a></li>\n"
-    "</ul>\n"
-    "</body></html>\n";
 
 Reply refuse(int status, std::string_view reason) {
     return {.status = status, .body = std::string(reason)};
@@ -261,7 +249,16 @@ Reply Handlers::health() {
 }
 
 Reply Handlers::moreGames() {
-    return {.body = std::string(kMoreGamesPage), .contentType = "text/html; charset=utf-8"};
+    return {.body = moreGamesPage(), .contentType = "text/html; charset=utf-8"};
+}
+
+Reply Handlers::moreGamesIcon(const Request& request) {
+    std::string why;
+    const auto query = Form::parse(request.query, why);
+    const auto game = query ? query->get("game") : std::nullopt;
+    const auto icon = game ? server::moreGamesIcon(*game) : std::nullopt;
+    if (!icon) return refuse(404, "no such picture");
+    return {.body = std::string(*icon), .contentType = "image/png"};
 }
 
 }  // namespace brimble::server

@@ -41,6 +41,7 @@ class Handlers {
     Reply create(const Request& request);
     Reply health();
     Reply moreGames();
+    Reply moreGamesIcon(const Request& request);
 
   private:
     Store& store_;

@@ -44,6 +44,8 @@ constexpr Route kRoutes[] = {
      [](Handlers& h, const Request& r) { return h.create(r); }},
     {"/healthz", Method::get, [](Handlers& h, const Request&) { return h.health(); }},
     {"/apps/android.asp", Method::get, [](Handlers& h, const Request&) { return h.moreGames(); }},
+    {"/apps/icon.png", Method::get,
+     [](Handlers& h, const Request& r) { return h.moreGamesIcon(r); }},
 };
 
 std::string_view trim(std::string_view text) {

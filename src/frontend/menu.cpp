@@ -1,5 +1,7 @@
 #include "frontend/menu.h"
 
+#include "frontend/leaderboards.h"
+
 namespace brimble::frontend {
 
 namespace {
@@ -65,7 +67,7 @@ void MenuScene::create() {
         {soundOn, 480}, {soundOff, 480}, {vibeOn, 540}, {vibeOff, 540}, {panelBack, 600}};
 
     slideIn();
-    // No leaderboard submission timer: there is no game service to submit to yet.
+    leaderboards::startChainTimer(game);
 
     // The off picture of a toggle takes no tap, so a tap on it reaches the on picture below.
     attach<MenuScene>({{&MenuScene::statsIcon, &MenuScene::onLeaderboards},
@@ -168,12 +170,10 @@ void MenuScene::onRate() {
 }
 
 void MenuScene::onLeaderboards() {
-    if (!game.g.GoogleInit || game.g.EventLog == "login") {
+    if (leaderboards::loginRequired(game))
         alert(kLoginRequired);
-        return;
-    }
-    // Signed in: the score submission and the service's leaderboards come with the game
-    // service.
+    else
+        leaderboards::submitAndShow(game);
 }
 
 void MenuScene::onSound() {

@@ -195,10 +195,10 @@ TEST(Menu, WithAPanelOpenTheInformationIconIsInertAndTheOtherIconsWork) {
         m.d.waitMs(kFadeMs);
         EXPECT_EQ(m.scene(), scene::menu);
 
-        m.tap(kStats);
-        ASSERT_NE(m.t.pf().alerts.top(), nullptr);
-        EXPECT_EQ(m.t.pf().alerts.top()->title, "Login Required!");
-        m.t.pf().alerts.answer(1);
+        m.tap(kStats);  // signed in by now: the boards come over the menu
+        m.d.frames(3);
+        EXPECT_TRUE(m.t.pf().gameService->showing());
+        m.d.press("escape");
 
         m.tap(kRate);
         EXPECT_EQ(m.t.pf().device.openedUrls(),

@@ -433,6 +433,18 @@ TEST_P(GameServerTest, HealthAndTheMoreGamesPageAreServed) {
     EXPECT_GE(std::distance(std::sregex_iterator(page.body.begin(), page.body.end(), link),
                             std::sregex_iterator()),
               2);
+    // Its pictures come from the server itself, so the page needs nothing from elsewhere.
+    const std::regex picture("src=\"(icon\\.png\\?game=[a-z0-9]+)\"");
+    int pictures = 0;
+    for (auto it = std::sregex_iterator(page.body.begin(), page.body.end(), picture);
+         it != std::sregex_iterator(); ++it, ++pictures) {
+        const HttpReply png = server_->get("/apps/" + (*it)[1].str());
+        EXPECT_EQ(png.status, 200) << (*it)[1];
+        EXPECT_EQ(png.contentType, "image/png");
+        EXPECT_EQ(png.body.substr(0, 4), "\x89PNG");
+    }
+    EXPECT_GE(pictures, 2);
+    EXPECT_EQ(server_->get("/apps/icon.png?game=nosuchgame").status, 404);
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, GameServerTest,

@@ -280,9 +280,14 @@ void strip(cairo_t* cr, const shell::ImageAsset& a, const std::string& words, Rg
 }
 
 // A picture of words: a dark card with a line or two of heading and smaller body text.
+// The information text stands from y 65 under the screen's title, which reaches y 92.5.
+constexpr double kInfoTitleOverlap = 30;
+
 void card(cairo_t* cr, const shell::ImageAsset& a, const std::string& heading,
-          const std::string& body, double headingSize, double bodySize) {
-    double w = a.width, h = a.height;
+          const std::string& body, double headingSize, double bodySize, double clearTop) {
+    // A clear band on top leaves what the screen draws there (a title) in view.
+    cairo_translate(cr, 0, clearTop);
+    double w = a.width, h = a.height - clearTop;
     roundedRect(cr, 1, 1, w - 2, h - 2, 10);
     cairo_set_source_rgba(cr, 0.1, 0.07, 0.2, 0.85);
     cairo_fill(cr);
@@ -437,10 +442,10 @@ void addUiPainters(PainterTable& t) {
     label("leaderboard.png", "Leaderboard", ink::gold);
     label("win.png", "Race head to head and win coins!", ink::white);
 
-    auto words = [&](const char* name, std::string heading, std::string body, double hs,
-                     double bs) {
+    auto words = [&](const char* name, std::string heading, std::string body, double hs, double bs,
+                     double clearTop = 0) {
         t[std::string("images/") + name] = [=](cairo_t* cr, const shell::ImageAsset& a) {
-            card(cr, a, heading, body, hs, bs);
+            card(cr, a, heading, body, hs, bs, clearTop);
         };
     };
     words("loading.png", "Loading...", "", 22, 0);
@@ -464,7 +469,7 @@ void addUiPainters(PainterTable& t) {
           "Win races to earn coins, then visit the Garage for faster karts, engines, tyres, "
           "nitros and paint.\nOnline, upload your best races and challenge your friends to beat "
           "them!",
-          22, 13);
+          22, 13, kInfoTitleOverlap);
 }
 
 }  // namespace brimble::assetgen
