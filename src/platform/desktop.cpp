@@ -60,21 +60,6 @@ const char* padName(Uint8 button) {
     }
 }
 
-struct Letterbox {
-    double scale = 1, ox = 0, oy = 0;
-    static Letterbox of(int w, int h) {
-        Letterbox l;
-        l.scale = std::min(w / double(kLogicalWidth), h / double(kLogicalHeight));
-        l.ox = (w - kLogicalWidth * l.scale) / 2;
-        l.oy = (h - kLogicalHeight * l.scale) / 2;
-        return l;
-    }
-    void toLogical(double px, double py, double& x, double& y) const {
-        x = (px - ox) / scale;
-        y = (py - oy) / scale;
-    }
-};
-
 // The game's work in a frame (events, the frame, the drawing commands) and the present that
 // hands it to the display, apart: under Xvfb the present is a software copy that costs more
 // than everything the game does.
@@ -159,9 +144,9 @@ int runDesktop(Platform& p, const DesktopOptions& options) {
             // The IME's candidate window goes beside the field, in window coordinates.
             int w = 0, h = 0;
             SDL_GetWindowSize(window, &w, &h);
-            Letterbox box = Letterbox::of(w, h);
-            SDL_Rect r{static_cast<int>(box.ox + (b->x - b->width / 2) * box.scale),
-                       static_cast<int>(box.oy + (b->y - b->height / 2) * box.scale),
+            Letterbox box = Letterbox::fit(w, h);
+            Letterbox::Point corner = box.toWindow(b->x - b->width / 2, b->y - b->height / 2);
+            SDL_Rect r{static_cast<int>(corner.x), static_cast<int>(corner.y),
                        static_cast<int>(b->width * box.scale),
                        static_cast<int>(b->height * box.scale)};
             SDL_SetTextInputRect(&r);
@@ -194,11 +179,11 @@ int runDesktop(Platform& p, const DesktopOptions& options) {
             int winW = 0, winH = 0, outW = 0, outH = 0;
             SDL_GetWindowSize(window, &winW, &winH);
             SDL_GetRendererOutputSize(sdl, &outW, &outH);
-            Letterbox box = Letterbox::of(winW, winH);
-            p.web.setPixelScale(Letterbox::of(outW, outH).scale);
+            Letterbox box = Letterbox::fit(winW, winH);
+            p.web.setPixelScale(Letterbox::fit(outW, outH).scale);
             SDL_Event ev;
             while (SDL_PollEvent(&ev)) {
-                double x, y;
+                Letterbox::Point at;
                 switch (ev.type) {
                     case SDL_QUIT:
                         running = false;
@@ -209,9 +194,9 @@ int runDesktop(Platform& p, const DesktopOptions& options) {
                         if (ev.button.button == SDL_BUTTON_X1) {
                             p.input.pushKey("mouseback", down);
                         } else if (ev.button.button == SDL_BUTTON_LEFT) {
-                            box.toLogical(ev.button.x, ev.button.y, x, y);
-                            p.input.pushTouch(kMouseFinger, down ? Phase::Began : Phase::Ended, x,
-                                              y);
+                            at = box.toLogical(ev.button.x, ev.button.y);
+                            p.input.pushTouch(kMouseFinger, down ? Phase::Began : Phase::Ended,
+                                              at.x, at.y);
                         }
                         break;
                     }
@@ -220,28 +205,28 @@ int runDesktop(Platform& p, const DesktopOptions& options) {
                         if (p.alerts.visible() || p.device.activityIndicator()) break;
                         int mx = 0, my = 0;
                         SDL_GetMouseState(&mx, &my);
-                        box.toLogical(mx, my, x, y);
+                        at = box.toLogical(mx, my);
                         double dy = ev.wheel.preciseY;
                         if (ev.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) dy = -dy;
-                        p.web.wheel(x, y, dy);
+                        p.web.wheel(at.x, at.y, dy);
                         break;
                     }
                     case SDL_MOUSEMOTION:
                         if (ev.motion.state & SDL_BUTTON_LMASK) {
-                            box.toLogical(ev.motion.x, ev.motion.y, x, y);
-                            p.input.pushTouch(kMouseFinger, Phase::Moved, x, y);
+                            at = box.toLogical(ev.motion.x, ev.motion.y);
+                            p.input.pushTouch(kMouseFinger, Phase::Moved, at.x, at.y);
                         }
                         break;
                     case SDL_FINGERDOWN:
                     case SDL_FINGERUP:
                     case SDL_FINGERMOTION: {
                         // Finger positions come normalised to the window.
-                        box.toLogical(ev.tfinger.x * winW, ev.tfinger.y * winH, x, y);
+                        at = box.toLogical(ev.tfinger.x * winW, ev.tfinger.y * winH);
                         Phase ph = ev.type == SDL_FINGERDOWN ? Phase::Began
                                    : ev.type == SDL_FINGERUP ? Phase::Ended
                                                              : Phase::Moved;
                         int id = kFingerBase + static_cast<int>(ev.tfinger.fingerId % 999);
-                        p.input.pushTouch(id, ph, x, y);
+                        p.input.pushTouch(id, ph, at.x, at.y);
                         break;
                     }
                     case SDL_TEXTINPUT:

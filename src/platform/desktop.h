@@ -1,7 +1,8 @@
 // The desktop backend: an SDL2 window titled "Brimble" (resizable, the 480 x 320 logical
-// screen letterboxed, F11 for full screen) running the platform's frames at 30 a second.
-// Mouse and touch become touches in logical units; keys and a gamepad become key names
-// (the stick and shoulder buttons are "left"/"right", A is "space", Start is "p", B is back).
+// screen letterboxed with what lies beyond it showing at the sides, F11 for full screen) running
+// the platform's frames at 30 a second. Mouse and touch become touches in logical units, beyond
+// the logical screen too; keys and a gamepad become key names (the stick and shoulder buttons
+// are "left"/"right", A is "space", Start is "p", B is back).
 #pragma once
 
 #include <functional>
@@ -14,7 +15,8 @@ namespace brimble::platform {
 
 struct DesktopOptions {
     bool fullscreen = false;
-    int width = 960, height = 640;
+    // 16:9, the shape of most screens: the game's art reaches beyond the 3:2 logical screen.
+    int width = 1138, height = 640;
     bool printStats = false;  // at exit: frames drawn, frames a second, frame work per scene
     // Pictures decoded before the first frame (the menus' art), so that no screen stalls the
     // first time it shows them.

@@ -3,7 +3,9 @@
 // and alerts, answers alerts, and renders PNG screenshots with the software renderer.
 //
 // Scripts replay a session line by line:
-//   wait MS | tap X Y | touch X Y began|moved|ended | key NAME down|up | screenshot FILE
+//   wait MS | tap X Y | touch X Y began|moved|ended | key NAME down|up
+//   | screenshot FILE [WIDTH HEIGHT] (960 x 640, the logical screen, unless a wider or taller
+//     output asks for what lies beyond it too)
 //   | text STRING (the rest of the line, spaces kept, typed into the focused field)
 // with blank lines and lines starting with "#" ignored. The game may add actions of its own
 // (addAction). Screenshots share one software renderer, so each picture is decoded once.

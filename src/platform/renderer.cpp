@@ -1,7 +1,9 @@
 // Draws the display list through an SDL renderer.
 //
-// The 480 x 320 logical screen is scaled uniformly into the output and centred; everything is
-// clipped to it, so the letterbox bars stay black. Each object's screen transform is built
+// The 480 x 320 logical screen is scaled uniformly into the output and centred; nothing is
+// clipped to it: the game places art beyond it (wide backgrounds, buttons that run past the
+// edge) for outputs wider or taller than 3:2. Objects outside the output's visible area are
+// culled. Each object's screen transform is built
 // while walking the tree (letterbox * ancestors * own). Quads whose axes stay orthogonal go
 // through RenderCopyEx (rotation, scale, flips), which costs half of RenderGeometry in the
 // software renderer; skewed quads fall back to RenderGeometry.
@@ -117,6 +119,30 @@ double normalisedHue(double hue) {
 
 }  // namespace
 
+Letterbox Letterbox::fit(int windowWidth, int windowHeight) {
+    Letterbox l;
+    l.windowWidth = windowWidth;
+    l.windowHeight = windowHeight;
+    if (windowWidth <= 0 || windowHeight <= 0) return l;
+    l.scale = std::min(windowWidth / double(kLogicalWidth), windowHeight / double(kLogicalHeight));
+    l.offsetX = (windowWidth - kLogicalWidth * l.scale) / 2;
+    l.offsetY = (windowHeight - kLogicalHeight * l.scale) / 2;
+    return l;
+}
+
+Letterbox::Point Letterbox::toLogical(double windowX, double windowY) const {
+    return {(windowX - offsetX) / scale, (windowY - offsetY) / scale};
+}
+
+Letterbox::Point Letterbox::toWindow(double logicalX, double logicalY) const {
+    return {offsetX + logicalX * scale, offsetY + logicalY * scale};
+}
+
+Letterbox::Area Letterbox::visibleArea() const {
+    Point topLeft = toLogical(0, 0), bottomRight = toLogical(windowWidth, windowHeight);
+    return {topLeft.x, topLeft.y, bottomRight.x, bottomRight.y};
+}
+
 struct Renderer::Impl {
     SDL_Renderer* sdl;
     Fonts& fonts;
@@ -128,7 +154,7 @@ struct Renderer::Impl {
     std::map<std::string, MemoryTexture> memory;
     std::set<std::string> reportedMissing;  // survives clearCaches: one line per path per run
     uint64_t frame = 0;
-    SDL_FRect clip{};
+    SDL_FRect seenPx{};  // the output's visible area: anything wholly outside is culled
 
     Impl(SDL_Renderer* r, Fonts& f, std::filesystem::path dir)
         : sdl(r), fonts(f), assetDir(std::move(dir)) {}
@@ -277,7 +303,8 @@ struct Renderer::Impl {
         for (int i = 0; i < 4; ++i) m.apply(lx[i], ly[i], sx[i], sy[i]);
         double minX = *std::min_element(sx, sx + 4), maxX = *std::max_element(sx, sx + 4);
         double minY = *std::min_element(sy, sy + 4), maxY = *std::max_element(sy, sy + 4);
-        if (maxX <= clip.x || minX >= clip.x + clip.w || maxY <= clip.y || minY >= clip.y + clip.h)
+        if (maxX <= seenPx.x || minX >= seenPx.x + seenPx.w || maxY <= seenPx.y ||
+            minY >= seenPx.y + seenPx.h)
             return;
 
         double lenX = std::hypot(m.a, m.b), lenY = std::hypot(m.c, m.d);
@@ -379,7 +406,7 @@ struct Renderer::Impl {
                     : n.align == Align::Right ? TTF_WRAPPED_ALIGN_RIGHT
                                               : TTF_WRAPPED_ALIGN_CENTER;
         int wrapPx = -1;
-        if (n.boxed)
+        if (n.boxed && n.wraps)
             wrapPx =
                 n.width > 0 ? static_cast<int>(std::max(1L, std::lround(n.width / unitsPerPx))) : 0;
         TextKey key{.text = n.text,
@@ -400,7 +427,7 @@ struct Renderer::Impl {
             double bh = n.height > 0 ? n.height : th;
             x0 = n.align == Align::Left ? -bw / 2 : n.align == Align::Right ? bw / 2 - tw : -tw / 2;
             y0 = -bh / 2;
-            if (th > bh) {  // what does not fit the box's height is cut off
+            if (n.wraps && th > bh) {  // what does not fit the box's height is cut off
                 src.h = std::max(1, static_cast<int>(std::lround(bh / unitsPerPx)));
                 th = src.h * unitsPerPx;
             }
@@ -447,17 +474,14 @@ struct Renderer::Impl {
         SDL_SetRenderDrawColor(sdl, 0, 0, 0, 255);
         SDL_RenderClear(sdl);
         if (outW > 0 && outH > 0) {
-            double s = std::min(outW / double(kLogicalWidth), outH / double(kLogicalHeight));
-            double offX = (outW - kLogicalWidth * s) / 2, offY = (outH - kLogicalHeight * s) / 2;
-            SDL_Rect clipPx{static_cast<int>(std::lround(offX)),
-                            static_cast<int>(std::lround(offY)),
-                            static_cast<int>(std::lround(kLogicalWidth * s)),
-                            static_cast<int>(std::lround(kLogicalHeight * s))};
-            clip = {static_cast<float>(clipPx.x), static_cast<float>(clipPx.y),
-                    static_cast<float>(clipPx.w), static_cast<float>(clipPx.h)};
-            SDL_RenderSetClipRect(sdl, &clipPx);
+            const Letterbox box = Letterbox::fit(outW, outH);
+            const Letterbox::Area seen = box.visibleArea();
+            const Letterbox::Point from = box.toWindow(seen.left, seen.top);
+            const Letterbox::Point to = box.toWindow(seen.right, seen.bottom);
+            seenPx = {static_cast<float>(from.x), static_cast<float>(from.y),
+                      static_cast<float>(to.x - from.x), static_cast<float>(to.y - from.y)};
             if (const Node* r = display.get(root)) {
-                Affine screen{s, 0, 0, s, offX, offY};
+                Affine screen{box.scale, 0, 0, box.scale, box.offsetX, box.offsetY};
                 double alpha = 1;
                 // A root inside the tree draws where its ancestors put it.
                 if (display.get(r->parent)) {
@@ -466,7 +490,6 @@ struct Renderer::Impl {
                 }
                 drawNode(display, *r, screen, alpha);
             }
-            SDL_RenderSetClipRect(sdl, nullptr);
         }
         evictTexts();
         evictMemoryPictures(display.memoryPictures());

@@ -1,8 +1,8 @@
 // Draws the display list with an SDL renderer: the 480 x 320 logical screen letterboxed into
-// the output, every object with its full affine transform and alpha (RenderCopyEx where a
-// rotation and scale suffice, RenderGeometry for skewed quads), off-screen objects culled,
-// hue-rotated pictures and rasterised texts cached. Texts are rasterised at the output's
-// pixel size, so they stay sharp at any window size.
+// the output (and whatever lies beyond it, as far as the output reaches), every object with its
+// full affine transform and alpha (RenderCopyEx where a rotation and scale suffice, RenderGeometry
+// for skewed quads), off-screen objects culled, hue-rotated pictures and rasterised texts cached.
+// Texts are rasterised at the output's pixel size, so they stay sharp at any window size.
 #pragma once
 
 #include <filesystem>
@@ -19,6 +19,28 @@ namespace brimble::platform {
 
 constexpr int kLogicalWidth = 480;
 constexpr int kLogicalHeight = 320;
+
+// The 480 x 320 logical screen scaled uniformly to fit a window and centred in it. The window
+// is not clipped to the logical screen: the side (or top and bottom) areas show what the game
+// puts beyond it, and touches there land at logical coordinates outside 0..480 x 0..320.
+struct Letterbox {
+    struct Point {
+        double x = 0, y = 0;
+    };
+    // The part of the logical plane the window shows.
+    struct Area {
+        double left = 0, top = 0, right = 0, bottom = 0;
+    };
+
+    double scale = 1;                 // window pixels per logical unit
+    double offsetX = 0, offsetY = 0;  // window position of logical (0, 0)
+    int windowWidth = 0, windowHeight = 0;
+
+    static Letterbox fit(int windowWidth, int windowHeight);
+    Point toLogical(double windowX, double windowY) const;
+    Point toWindow(double logicalX, double logicalY) const;
+    Area visibleArea() const;
+};
 
 class Renderer {
   public:

@@ -153,20 +153,33 @@ using Self = RendererTest;
 INSTANTIATE_TEST_SUITE_P(
     Scenes, RendererScene,
     ::testing::Values(
-        // 800 x 600: scale 5/3, the logical screen spans y 33.3 .. 566.7.
+        // 800 x 600: scale 5/3, the logical screen spans y 33.3 .. 566.7; what lies beyond it
+        // shows above and below.
         SceneCase{
-            "LetterboxedRectStaysOnTheLogicalScreen",
+            "LetterboxShowsWhatLiesBeyondTheLogicalScreen",
             800,
             600,
             [](Self& t, Display& d, Obj stage) {
-                t.rect(stage, 240, 160, 2000, 2000, {0, 0, 1});  // spills into the bars
+                t.rect(stage, 240, 160, 2000, 2000, {0, 0, 1});
                 d.newRect(stage, {.x = 60, .y = 40, .width = 60, .height = 30, .fill = {1, 0, 0}});
+                d.newRect(stage,
+                          {.x = 240, .y = -10, .width = 20, .height = 20, .fill = {0, 1, 0}});
             },
-            {{100, 100, kRed},    // (60, 40) logical
-             {100, 135, kBlue},   // just below the red rect
-             {400, 10, kBlack},   // top bar
-             {400, 590, kBlack},  // bottom bar
+            {{100, 100, kRed},   // (60, 40) logical
+             {100, 135, kBlue},  // just below the red rect
+             {400, 17, kGreen},  // (240, -10) logical, above the logical screen
+             {300, 10, kBlue},   // above the logical screen
+             {400, 590, kBlue},  // below it
              {400, 300, kBlue}}},
+        // 1138 x 640 (16:9): scale 2, 89 pixels beyond each side.
+        SceneCase{"WideOutputShowsBothSides",
+                  1138,
+                  640,
+                  [](Self& t, Display& d, Obj) {
+                      t.rect(d.stage(), -20, 160, 20, 20, {0, 1, 0});
+                      t.rect(d.stage(), 510, 160, 20, 20, {1, 0, 0});
+                  },
+                  {{49, 320, kGreen}, {1109, 320, kRed}, {5, 320, kBlack}, {569, 320, kBlack}}},
         SceneCase{
             "RotationByNinetyTurnsAWideRectUpright",
             480,
