@@ -26,6 +26,9 @@ struct RaceStart {
     std::string mode;  // empty: a single race with solid opponents
 };
 
+// An hour of game time is beyond any capture or benchmark; more is a slip that would hang.
+constexpr double kMaxSeconds = 3600;
+
 constexpr const char* kModes[] = {"practice", "ghost", "online", "create"};
 
 std::optional<RaceStart> parseRace(const std::string& text) {
@@ -59,7 +62,14 @@ int main(int argc, char** argv) {
     uint64_t seed = 0;
     app.add_flag("--headless", headless, "Run with no window and no sound device");
     app.add_option("--seconds", seconds, "Headless: run this many seconds of game time")
-        ->check(CLI::NonNegativeNumber);
+        ->check(CLI::Validator(
+            [](std::string& text) -> std::string {
+                auto value = brimble::platform::parseNumber(text);
+                if (value && *value >= 0 && *value <= kMaxSeconds) return {};
+                return "must be a number of seconds from 0 to " +
+                       brimble::shell::numText(kMaxSeconds) + ", not " + text;
+            },
+            "0..3600"));
     app.add_option("--screenshot", screenshot, "Headless: write the last frame to this PNG");
     app.add_option("--script", script, "Headless: replay the input actions of this file")
         ->check(CLI::ExistingFile);
@@ -84,7 +94,13 @@ int main(int argc, char** argv) {
     app.add_option("--opponent", opponent, "With --race ...,online: race against this race file")
         ->check(CLI::ExistingFile);
     app.add_option("--kart", kart, "With --race: the kart to drive (1-9)")->check(CLI::Range(1, 9));
-    CLI11_PARSE(app, argc, argv);
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        // --help and --version end well; every refused command line ends with status 2, as
+        // the game's own checks below do.
+        return app.exit(e) == 0 ? 0 : 2;
+    }
 
     if (!headless && (!script.empty() || !screenshot.empty() || seconds >= 0)) {
         std::fprintf(stderr, "brimble: --script, --screenshot and --seconds need --headless\n");

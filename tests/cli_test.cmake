@@ -35,3 +35,9 @@ execute_process(COMMAND ${BRIMBLE} --headless --script ${OUT}/baddrive.txt --dat
 if(NOT rc EQUAL 2 OR NOT err MATCHES "drive \\[SECONDS\\]")
   message(FATAL_ERROR "drive with a bad argument must fail with status 2: ${rc} ${err}")
 endif()
+execute_process(COMMAND ${BRIMBLE} --headless --seconds -5 --data-dir ${OUT}/data
+                RESULT_VARIABLE rc ERROR_VARIABLE err)
+string(LENGTH "${err}" errLength)
+if(NOT rc EQUAL 2 OR NOT err MATCHES "from 0 to 3600" OR errLength GREATER 200)
+  message(FATAL_ERROR "--seconds -5 must fail with status 2 and a short message: ${rc} ${err}")
+endif()

@@ -148,6 +148,7 @@ Obj Display::newText(Obj parent, const TextDef& def) {
     if (n.boxed) {
         n.width = def.boxWidth;
         n.height = def.boxHeight;
+        n.wraps = def.boxHeight <= 0 || def.boxHeight >= 2 * lineHeight(n);
     }
     measureText(n);
     return o;
@@ -168,16 +169,27 @@ Obj Display::newSprite(Obj parent, const SpriteDef& def) {
     return o;
 }
 
-void Display::measureText(Node& n) {
-    if (n.boxed) return;
-    double w = 0, h = 0;
+void Display::measureUnboxed(const Node& n, double& w, double& h) const {
     if (metrics_) {
         metrics_->measure(n, w, h);
     } else {
         // Without a font service (never in the game), a rough guess keeps layout sane.
         w = 0.6 * n.fontSize * static_cast<double>(n.text.size());
-        h = 1.2 * n.fontSize;
+        h = 1.2 * n.fontSize *
+            static_cast<double>(1 + std::count(n.text.begin(), n.text.end(), '\n'));
     }
+}
+
+double Display::lineHeight(const Node& n) const {
+    double w = 0, h = 0;
+    measureUnboxed(n, w, h);
+    return h / static_cast<double>(1 + std::count(n.text.begin(), n.text.end(), '\n'));
+}
+
+void Display::measureText(Node& n) {
+    if (n.boxed) return;
+    double w = 0, h = 0;
+    measureUnboxed(n, w, h);
     n.width = w;
     n.height = h;
 }

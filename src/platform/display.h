@@ -95,6 +95,9 @@ struct Node {
     double fontSize = 12;
     Align align = Align::Center;
     bool boxed = false;  // texts: laid out in the box width x height
+    // Boxed texts only: the box has room for two lines or more, so the text wraps at its
+    // width; a box one line high shows its whole text on one line, past the width if need be.
+    bool wraps = false;
 
     std::shared_ptr<const SheetDef> sheet;  // sprites
     int sequence = 0;                       // index into sheet->sequences
@@ -151,7 +154,9 @@ struct TextDef {
     double size = 12;
     Color color{1, 1, 1};
     Align align = Align::Center;
-    double boxWidth = 0, boxHeight = 0;  // both 0: one line (or "\n" lines) as wide as needed
+    // Both 0: one line (or "\n" lines) as wide as needed. A box less than two lines of the
+    // font high never wraps: its text stays on one line, whole.
+    double boxWidth = 0, boxHeight = 0;
 };
 
 struct SpriteDef {
@@ -247,6 +252,8 @@ class Display {
     Handle hitIn(Handle h, double x, double y, Want want, const Affine& parentM) const;
     bool anyHit(Handle h, double x, double y, const Affine& parentM) const;
     void measureText(Node& n);
+    void measureUnboxed(const Node& n, double& w, double& h) const;
+    double lineHeight(const Node& n) const;
 
     struct Slot {
         std::unique_ptr<Node> node;

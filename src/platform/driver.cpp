@@ -1,11 +1,51 @@
 #include "platform/driver.h"
 
+#include <algorithm>
+#include <array>
+#include <cctype>
 #include <cmath>
 #include <sstream>
+#include <string_view>
 
 #include "platform/renderer.h"
 
 namespace brimble::platform {
+
+namespace {
+
+// The keys the game reacts to or passes on: the hardware names, then the desktop names as SDL
+// gives them. Anything else would reach no listener, so a script naming it is mistaken.
+constexpr std::array<std::string_view, 18> kScriptKeys = {
+    "back",   "menu",        "volumeUp", "volumeDown", "escape", "backspace",
+    "return", "application", "volumeup", "volumedown", "left",   "right",
+    "up",     "a",           "d",        "space",      "p",      "v"};
+// A script runs in a test or a capture; an hour is far beyond any of them, so a larger wait
+// is a typing slip that would otherwise hang the run.
+constexpr double kMaxWaitMs = 3600000;
+// A screenshot side beyond this is a typing slip: the software renderer would allocate it whole.
+constexpr int kMaxShotSide = 4096;
+
+bool knownKey(std::string_view name) {
+    return std::find(kScriptKeys.begin(), kScriptKeys.end(), name) != kScriptKeys.end();
+}
+
+std::string lowerCase(std::string s) {
+    std::transform(s.begin(), s.end(), s.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return s;
+}
+
+// Why a script's key name is refused, empty when it is known.
+std::string keyProblem(const std::string& name) {
+    if (knownKey(name)) return {};
+    if (std::string lower = lowerCase(name); knownKey(lower))
+        return "key names are lower case: " + lower;
+    std::string known;
+    for (std::string_view k : kScriptKeys) known += (known.empty() ? "" : ", ") + std::string(k);
+    return "unknown key \"" + name + "\" (known: " + known + ")";
+}
+
+}  // namespace
 
 Driver::Driver(Platform& platform) : p_(platform) {}
 Driver::~Driver() = default;
@@ -130,6 +170,9 @@ bool Driver::runScript(const std::string& text, std::string& error) {
         if (verb == "wait") {
             double ms;
             if (!(words >> ms) || ms < 0 || (words >> extra)) return fail("expected: wait MS");
+            if (!(ms <= kMaxWaitMs))
+                return fail("wait is at most " + std::to_string(static_cast<long>(kMaxWaitMs)) +
+                            " ms (an hour)");
             waitMs(ms);
         } else if (verb == "tap") {
             double x, y;
@@ -154,6 +197,7 @@ bool Driver::runScript(const std::string& text, std::string& error) {
             std::string name, phase;
             if (!(words >> name >> phase) || (words >> extra) || (phase != "down" && phase != "up"))
                 return fail("expected: key NAME down|up");
+            if (std::string why = keyProblem(name); !why.empty()) return fail(why);
             key(name, phase == "down");
         } else if (verb == "text") {
             size_t at = line.find("text") + 4;
@@ -161,8 +205,17 @@ bool Driver::runScript(const std::string& text, std::string& error) {
             if (!typeText(typed)) return fail("text: no field has focus");
         } else if (verb == "screenshot") {
             std::string file;
-            if (!(words >> file) || (words >> extra)) return fail("expected: screenshot FILE");
-            if (!screenshot(file)) return fail("could not write the screenshot");
+            if (!(words >> file)) return fail("expected: screenshot FILE [WIDTH HEIGHT]");
+            int width = 960, height = 640;
+            if (words >> width) {
+                if (!(words >> height) || (words >> extra) || width <= 0 || height <= 0 ||
+                    width > kMaxShotSide || height > kMaxShotSide)
+                    return fail("expected: screenshot FILE [WIDTH HEIGHT], sides 1 to " +
+                                std::to_string(kMaxShotSide) + " pixels");
+            } else if (!words.eof()) {
+                return fail("expected: screenshot FILE [WIDTH HEIGHT]");
+            }
+            if (!screenshot(file, width, height)) return fail("could not write the screenshot");
         } else if (auto it = actions_.find(verb); it != actions_.end()) {
             std::vector<std::string> args;
             for (std::string w; words >> w;) args.push_back(w);

@@ -156,6 +156,26 @@ TEST(Display, ToFrontAndInsertChangeDrawingOrder) {
     EXPECT_EQ(g->children.front(), b.handle());
 }
 
+TEST(Display, OnlyABoxWithRoomForTwoLinesWraps) {
+    // Without a font service a line is 1.2 font sizes high.
+    struct Case {
+        double size, boxWidth, boxHeight;
+        bool wraps;
+    } cases[] = {{11, 100, 14, false},
+                 {16, 80, 38, false},
+                 {16, 80, 40, true},
+                 {11, 200, 0, true},
+                 {11, 0, 60, true}};
+    Display d;
+    for (const Case& c : cases) {
+        Obj o = d.newText(d.stage(), {.text = "Last Lap: 12m 59.9s",
+                                      .size = c.size,
+                                      .boxWidth = c.boxWidth,
+                                      .boxHeight = c.boxHeight});
+        EXPECT_EQ(o->wraps, c.wraps) << c.size << " in " << c.boxWidth << " x " << c.boxHeight;
+    }
+}
+
 TEST(Sprites, SequencesLoopOrPlayOnceAndHold) {
     Display d;
     auto sheet = std::make_shared<SheetDef>(

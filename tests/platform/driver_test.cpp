@@ -71,7 +71,11 @@ TEST(Script, AMalformedLineStopsTheScriptAndIsNamed) {
                  {"key back pressed\n", "key NAME down|up"},
                  {"jump 1 2\n", "unknown action"},
                  {"wait -5\n", "wait MS"},
-                 {"tap 1 2 3\n", "tap X Y"}};
+                 {"tap 1 2 3\n", "tap X Y"},
+                 {"wait 99999999999999999999\n", "at most 3600000 ms"},
+                 {"wait 10\nkey Left down\n", "line 2: key names are lower case: left"},
+                 {"key LEFT down\n", "lower case: left"},
+                 {"key nosuchkey down\n", "unknown key \"nosuchkey\" (known: back, menu"}};
     for (const Case& c : cases) {
         Scripted s;
         std::string error;
