@@ -93,12 +93,13 @@ void RaceOver2Scene::startUpload() {
 
     // What was sent is what is stored, even when the player has left by the time it ends.
     const double sentLaps = laps, sentTrack = track, sentTime = game.g.FinalTime;
-    std::weak_ptr<bool> here = alive;
+    std::weak_ptr<bool> here = lifetime();
     uploadBinary(game, kRaceFile, endpoint(game.settings, kCreate),
                  raceFields(game, sentLaps, challengeStartSide(game)),
                  [&game = game, here, this, sentLaps, sentTrack, sentTime](bool uploaded) {
                      if (uploaded) storeUploadedTime(game, sentLaps, sentTrack, sentTime);
-                     if (!here.expired()) uploadEnded(uploaded);
+                     // Once the player has left, the screen is no longer touched.
+                     if (!here.expired() && !leaving()) uploadEnded(uploaded);
                  });
 }
 
@@ -115,11 +116,10 @@ void RaceOver2Scene::attachButtons() {
                             {&RaceOver2Scene::menu, &RaceOver2Scene::onMenu}});
 }
 
-// Every way out: the spinner stops with the count-up and the beep, and an upload still
-// under way no longer reaches this screen.
+// Every way out: the spinner stops with the count-up and the beep; an upload still under
+// way no longer reaches this screen, which is leaving.
 void RaceOver2Scene::leaveTo(const char* scene) {
     timeline().removeEnterFrame(turning);
-    alive.reset();
     leave(scene, true);
 }
 

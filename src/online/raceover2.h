@@ -6,7 +6,6 @@
 // panel, then offers the challenge mail, or after a failure a retry through "upload".
 #pragma once
 
-#include <memory>
 #include <string>
 
 #include "frontend/resultscreen.h"
@@ -36,8 +35,6 @@ class RaceOver2Scene : public frontend::ResultScreen {
     Obj spinner, cover, message, upload, mail;
     std::string userName;
     platform::ListenerId turning;
-    // The upload's end comes also after the screen has gone; it looks here first.
-    std::shared_ptr<bool> alive = std::make_shared<bool>(true);
 };
 
 }  // namespace brimble::online

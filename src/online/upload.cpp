@@ -46,7 +46,7 @@ void UploadScene::keepCreatedBest() {
 void UploadScene::send(double startSide) {
     shell::Game& g = game;
     g.pf.device.setActivityIndicator(true);
-    std::weak_ptr<bool> alive = alive_;
+    std::weak_ptr<bool> alive = lifetime();
     const UploadFlow* flow = &flow_;
     uploadBinary(g, kRaceFile, endpoint(g.settings, kCreate), raceFields(g, laps, startSide),
                  [&g, alive, flow, laps = laps, track = track, time = time](bool uploaded) {

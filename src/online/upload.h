@@ -8,7 +8,6 @@
 // screens.
 #pragma once
 
-#include <memory>
 
 #include "frontend/kit/screen.h"
 
@@ -60,8 +59,6 @@ class UploadScene : public frontend::kit::Screen {
     const UploadFlow& flow_;
     double laps = 0, track = 0, time = 0;
     platform::Obj uploading;
-    // The upload's end outlives the screen; it leaves the screen only while the screen exists.
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 }  // namespace brimble::online

@@ -122,7 +122,7 @@ platform::FieldId Screen::field(platform::TextFieldDef def) {
 void Screen::request(const platform::HttpRequest& r, platform::HttpCompletion done) {
     auto& device = game.pf.device;
     device.setActivityIndicator(true);
-    std::weak_ptr<bool> alive = alive_;
+    std::weak_ptr<bool> alive = lifetime();
     // Sent for the process, not the scene: the indicator must go off even after the screen.
     auto complete = [&device, alive, done = std::move(done)](const platform::HttpResponse& reply) {
         device.setActivityIndicator(false);

@@ -144,6 +144,8 @@ class Screen : public shell::GameScene {
     // The indicator goes off whatever happens, also when the screen has been left by then;
     // the completion reaches the screen only while it exists.
     void request(const platform::HttpRequest& request, platform::HttpCompletion done);
+    // For work that may end after the screen has gone (an upload): expired once it has.
+    std::weak_ptr<bool> lifetime() const { return alive_; }
 
   private:
     Obj group_;
