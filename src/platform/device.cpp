@@ -1,5 +1,7 @@
 #include "platform/device.h"
 
+#include "platform/percent.h"
+
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -179,21 +181,10 @@ std::string withLineBreaks(const std::string& text, const char* lineBreak) {
 
 std::string mailtoUrl(const std::string& subject, const std::string& body) {
     auto encode = [](const std::string& text) {
-        static const char* hex = "0123456789ABCDEF";
-        std::string out;
-        for (unsigned char c : text) {
-            bool unreserved = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
-                              (c >= '0' && c <= '9') || c == '-' || c == '.' || c == '_' ||
-                              c == '~';
-            if (unreserved) {
-                out += static_cast<char>(c);
-            } else {
-                out += '%';
-                out += hex[c >> 4];
-                out += hex[c & 15];
-            }
-        }
-        return out;
+        return percentEncode(text, [](unsigned char c) {
+            return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                   c == '-' || c == '.' || c == '_' || c == '~';
+        });
     };
     return "mailto:?subject=" + encode(withLineBreaks(subject, " ")) +
            "&body=" + encode(withLineBreaks(body, "\r\n"));

@@ -14,6 +14,8 @@
 #include <unordered_map>
 #include <utility>
 
+#include "platform/percent.h"
+
 namespace brimble::platform {
 
 namespace {
@@ -237,18 +239,9 @@ std::string joinUrl(const UrlParts& u) {
 }
 
 std::string percentEncodeUnsafe(const std::string& s) {
-    static const char* hex = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : s) {
-        if (c <= 0x20 || c >= 0x7F || c == '"' || c == '<' || c == '>') {
-            out += '%';
-            out += hex[c >> 4];
-            out += hex[c & 15];
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    return out;
+    return percentEncode(s, [](unsigned char c) {
+        return c > 0x20 && c < 0x7F && c != '"' && c != '<' && c != '>';
+    });
 }
 
 std::string trimmedReference(const std::string& ref) {
