@@ -212,6 +212,9 @@ Reply Handlers::create(const Request& request) {
     const auto recording = decodeBase64(*encoded, kMaxRaceFileBytes);
     if (!recording) return refuse(400, "image_file is not a Base64 race file of allowed size");
     if (const auto problem = raceFileProblem(*recording)) return refuse(400, *problem);
+    const RaceClaim claim{
+        .track = *track, .laps = *laps, .startSide = *side, .timeTenths = *tenths};
+    if (const auto problem = races_.problem(*recording, claim)) return refuse(400, *problem);
 
     const RaceUpload upload{.account = *account,
                             .track = *track,

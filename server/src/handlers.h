@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "names.h"
+#include "race_check.h"
 #include "rate_limit.h"
 #include "store.h"
 
@@ -31,7 +32,8 @@ inline constexpr std::int64_t kMaxPage = 1'000'000;
 
 class Handlers {
   public:
-    Handlers(Store& store, RateLimiter& limiter) : store_(store), limiter_(limiter) {}
+    Handlers(Store& store, RateLimiter& limiter, const RaceCheck& races)
+        : store_(store), limiter_(limiter), races_(races) {}
 
     Reply signUp(const Request& request);
     Reply updateName(const Request& request);
@@ -46,6 +48,7 @@ class Handlers {
   private:
     Store& store_;
     RateLimiter& limiter_;
+    const RaceCheck& races_;
     NameRules names_;
 };
 

@@ -63,12 +63,14 @@ std::string_view rawQuery(const std::string& target) {
 }  // namespace
 
 struct GameServer::Impl {
-    Impl(const ServerConfig& config, const Logger& log, std::unique_ptr<Database> db)
+    Impl(const ServerConfig& config, const Logger& log, std::unique_ptr<Database> db,
+         std::unique_ptr<RaceCheck> races)
         : config(config),
           log(log),
           store(std::move(db)),
           limiter(config.rates),
-          handlers(store, limiter) {}
+          races(std::move(races)),
+          handlers(store, limiter, *this->races) {}
 
     std::string clientOf(const httplib::Request& request) const {
         if (config.trustForwardedFor && request.has_header("X-Forwarded-For")) {
@@ -148,6 +150,7 @@ struct GameServer::Impl {
     const Logger& log;
     Store store;
     RateLimiter limiter;
+    std::unique_ptr<RaceCheck> races;
     Handlers handlers;
     httplib::Server http;
     int port = 0;
@@ -159,9 +162,11 @@ GameServer::~GameServer() = default;
 
 std::unique_ptr<GameServer> GameServer::open(const ServerConfig& config, const Logger& log,
                                              std::string& why) {
+    auto races = RaceCheck::load(config.tracks, why);
+    if (!races) return nullptr;
     auto db = openDatabase(config.database, log, why);
     if (!db) return nullptr;
-    auto impl = std::make_unique<Impl>(config, log, std::move(db));
+    auto impl = std::make_unique<Impl>(config, log, std::move(db), std::move(races));
     Impl& self = *impl;
     httplib::Server& http = self.http;
 

@@ -23,6 +23,8 @@ struct ServerConfig {
     std::string host = "127.0.0.1";
     int port = 8080;  // 0 picks a free port (see GameServer::port)
     std::string database;
+    // The folder of the tracks' data (track1.json ... track8.json) uploads are checked against.
+    std::string tracks = BRIMBLE_TRACKS_DIR;
     RateRules rates;
     // Behind a load balancer every request comes from the balancer: take the client from the
     // last address of X-Forwarded-For, which the balancer appends. Only safe behind one.

@@ -70,11 +70,15 @@ int main(int argc, char** argv) {
     std::string levelText = "info";
     bool noRateLimits = false;
     bool trustForwardedFor = false;
+    std::string tracks = ServerConfig{}.tracks;
     app.add_option("--listen", listen,
                    "HOST:PORT to serve on; [::1]:PORT for IPv6, port 0 picks one")
         ->capture_default_str();
     app.add_option("--db", database,
                    "sqlite:PATH, or postgresql://... (password through PGPASSWORD or ~/.pgpass)")
+        ->capture_default_str();
+    app.add_option("--tracks", tracks,
+                   "the folder of the tracks' data that uploads are checked against")
         ->capture_default_str();
     app.add_option("--log-level", levelText, "debug, info, warn or error")->capture_default_str();
     app.add_flag("--no-rate-limits", noRateLimits,
@@ -90,7 +94,8 @@ int main(int argc, char** argv) {
     }
     const Logger log(*level);
 
-    ServerConfig config{.database = database, .trustForwardedFor = trustForwardedFor};
+    ServerConfig config{
+        .database = database, .tracks = tracks, .trustForwardedFor = trustForwardedFor};
     config.rates.enabled = !noRateLimits;
     if (!splitListen(listen, config.host, config.port)) {
         log.write(LogLevel::error, "bad_option", {{"detail", "--listen takes HOST:PORT"}});
