@@ -1,28 +1,21 @@
 // The SQLite driver: one file in WAL mode with synchronous=FULL, so a commit that was answered
-// survives a crash or a power cut. Writes go through one connection under a mutex (SQLite takes
-// one writer at a time anyway, and queuing here avoids the busy handler's sleeps); reads use a
-// pool of read-only connections that WAL lets run beside the writer. The busy timeout
-// still covers other processes that open the same file, such as a backup.
+// survives a crash or a power cut. Its pool has one writer connection and read-only readers,
+// which WAL lets run beside the writer, all opened at start. The busy timeout still covers
+// other processes that open the same file, such as a backup.
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <unistd.h>
 
 #include <array>
-#include <condition_variable>
 #include <filesystem>
-#include <mutex>
 
 #include "database.h"
-#include "form.h"
 
 namespace brimble::server {
 
 namespace {
 
 constexpr int kBusyTimeoutMs = 5000;
-// Readers are cheap (the file is memory-mapped and shared), so there are enough that a busy
-// server rarely waits for one.
-constexpr int kReaders = 64;
 
 std::string sqliteSql(std::string_view sql) {
     std::string out(sql);
@@ -32,10 +25,10 @@ std::string sqliteSql(std::string_view sql) {
     return out;
 }
 
-class SqliteConnection {
+class SqliteConnection : public Connection {
   public:
-    SqliteConnection(const Logger& log) : log_(log) {}
-    ~SqliteConnection() {
+    SqliteConnection() = default;
+    ~SqliteConnection() override {
         for (sqlite3_stmt* statement : statements_) sqlite3_finalize(statement);
         if (db_) sqlite3_close(db_);
     }
@@ -51,28 +44,30 @@ class SqliteConnection {
         }
         sqlite3_extended_result_codes(db_, 1);
         sqlite3_busy_timeout(db_, kBusyTimeoutMs);
-        std::string mode;
-        if (writer && !query("PRAGMA journal_mode=WAL", mode)) {
-            why = "cannot switch the SQLite file to WAL mode";
-            return false;
-        }
-        if (writer && mode != "wal") {
-            why = "the SQLite file refuses WAL mode (journal mode " + mode + ")";
-            return false;
+        if (writer) {
+            const DbResult mode = exec("PRAGMA journal_mode=WAL");
+            if (mode.error != DbError::none || mode.rows.empty() || mode.rows[0].empty()) {
+                why = "cannot switch the SQLite file to WAL mode";
+                return false;
+            }
+            if (mode.rows[0][0] != "wal") {
+                why = "the SQLite file refuses WAL mode (journal mode " + mode.rows[0][0] + ")";
+                return false;
+            }
         }
         // Reads go through a shared memory map of the file rather than a private page cache
         // per connection, so sixteen readers cost one copy of the hot races, not sixteen.
         const char* settings =
             writer ? "PRAGMA synchronous=FULL; PRAGMA foreign_keys=ON; PRAGMA mmap_size=268435456;"
                    : "PRAGMA query_only=ON; PRAGMA mmap_size=268435456;";
-        if (!exec(settings)) {
+        if (sqlite3_exec(db_, settings, nullptr, nullptr, nullptr) != SQLITE_OK) {
             why = "cannot configure the SQLite connection";
             return false;
         }
         return true;
     }
 
-    bool prepareAll(std::string& why) {
+    bool prepare(std::string& why) override {
         for (int i = 0; i < kStatementCount; ++i) {
             const StatementDef& def = statementDef(static_cast<Statement>(i));
             const std::string sql = sqliteSql(def.sql);
@@ -87,27 +82,24 @@ class SqliteConnection {
         return true;
     }
 
-    bool exec(const std::string& sql) {
-        return sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
-    }
-
-    // First column of the first row of a statement without parameters ("" when NULL).
-    bool query(const std::string& sql, std::string& value) {
+    // The SQL is the server's own, without parameters, so SQLite's message can only name the
+    // schema's objects and is kept as the detail.
+    DbResult exec(std::string_view sql) override {
         sqlite3_stmt* statement = nullptr;
-        if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &statement, nullptr) != SQLITE_OK) {
-            return false;
+        DbResult result;
+        if (sqlite3_prepare_v2(db_, sql.data(), static_cast<int>(sql.size()), &statement,
+                               nullptr) != SQLITE_OK) {
+            result.error = DbError::failed;
+            result.detail = sqlite3_errmsg(db_);
+            return result;
         }
-        int rc = sqlite3_step(statement);
-        if (rc == SQLITE_ROW) {
-            const auto* text = sqlite3_column_text(statement, 0);
-            value = text ? reinterpret_cast<const char*>(text) : "";
-            rc = sqlite3_step(statement);
-        }
+        if (!statement) return result;  // only blanks or a comment
+        step(statement, result, true);
         sqlite3_finalize(statement);
-        return rc == SQLITE_DONE;
+        return result;
     }
 
-    DbResult run(Statement which, std::initializer_list<Param> params) {
+    DbResult run(Statement which, std::initializer_list<Param> params) override {
         sqlite3_stmt* statement = statements_[static_cast<int>(which)];
         sqlite3_reset(statement);
         sqlite3_clear_bindings(statement);
@@ -123,6 +115,15 @@ class SqliteConnection {
             ++index;
         }
         DbResult result;
+        step(statement, result, false);
+        // Unbind so no parameter outlives the caller's buffers, and end the implicit read.
+        sqlite3_reset(statement);
+        sqlite3_clear_bindings(statement);
+        return result;
+    }
+
+  private:
+    void step(sqlite3_stmt* statement, DbResult& result, bool ownSql) {
         int rc = SQLITE_ROW;
         while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
             auto& row = result.rows.emplace_back();
@@ -136,129 +137,52 @@ class SqliteConnection {
         }
         if (rc == SQLITE_DONE) {
             result.changed = sqlite3_changes64(db_);
-        } else {
-            result.rows.clear();
-            const int code = sqlite3_extended_errcode(db_);
-            if (code == SQLITE_CONSTRAINT_UNIQUE || code == SQLITE_CONSTRAINT_PRIMARYKEY) {
-                result.error = DbError::unique;
-            } else if (code == SQLITE_CONSTRAINT_FOREIGNKEY) {
-                result.error = DbError::foreignKey;
-            } else {
-                result.error = DbError::failed;
-                log_.write(LogLevel::error, "db_error",
-                           {{"driver", "sqlite"},
-                            {"statement", std::string(statementDef(which).name)},
-                            {"code", sqlite3_errstr(code)}});
-            }
+            return;
         }
-        // Unbind so no parameter outlives the caller's buffers, and end the implicit read.
-        sqlite3_reset(statement);
-        sqlite3_clear_bindings(statement);
-        return result;
+        result.rows.clear();
+        const int code = sqlite3_extended_errcode(db_);
+        if (code == SQLITE_CONSTRAINT_UNIQUE || code == SQLITE_CONSTRAINT_PRIMARYKEY) {
+            result.error = DbError::unique;
+        } else if (code == SQLITE_CONSTRAINT_FOREIGNKEY) {
+            result.error = DbError::foreignKey;
+        } else {
+            result.error = DbError::failed;
+        }
+        // A prepared statement's message may name the constraint a value broke: its code only.
+        result.detail = ownSql ? sqlite3_errmsg(db_) : sqlite3_errstr(code);
     }
 
-  private:
-    const Logger& log_;
     sqlite3* db_ = nullptr;
     std::array<sqlite3_stmt*, kStatementCount> statements_{};
 };
 
-class SqliteDatabase : public Database {
+class SqliteDriver : public Driver {
   public:
-    SqliteDatabase(std::string path, const Logger& log) : path_(std::move(path)), log_(log) {}
+    explicit SqliteDriver(std::string path) : path_(std::move(path)) {}
 
-    // All readers are opened up front, so the first busy second pays for none of them.
-    bool open(std::string& why) {
-        writer_ = std::make_unique<SqliteConnection>(log_);
-        if (!writer_->open(path_, true, why) || !migrate(why) || !writer_->prepareAll(why)) {
-            return false;
-        }
-        for (int i = 0; i < kReaders; ++i) {
-            auto reader = std::make_unique<SqliteConnection>(log_);
-            if (!reader->open(path_, false, why) || !reader->prepareAll(why)) return false;
-            idle_.push_back(std::move(reader));
-        }
-        return true;
+    std::string_view name() const override { return "sqlite"; }
+
+    // Readers are cheap (the file is memory-mapped and shared), so there are enough that a
+    // busy server rarely waits for one.
+    PoolShape poolShape() const override {
+        return {.oneWriter = true, .openAtStart = true, .connections = kSqliteReaders};
     }
 
-    DbResult run(Statement statement, std::initializer_list<Param> params) override {
-        if (statementDef(statement).writes) {
-            std::lock_guard lock(writeMutex_);
-            return writer_->run(statement, params);
-        }
-        std::unique_ptr<SqliteConnection> reader = takeReader();
-        DbResult result = reader->run(statement, params);
-        giveBack(std::move(reader));
-        return result;
+    std::unique_ptr<Connection> connect(Access access, std::string& why) override {
+        auto connection = std::make_unique<SqliteConnection>();
+        if (!connection->open(path_, access == Access::write, why)) return nullptr;
+        return connection;
     }
+
+    std::string_view beginMigration() const override { return "BEGIN IMMEDIATE"; }
 
   private:
-    bool migrate(std::string& why) {
-        std::string text;
-        if (!writer_->exec(std::string(kCreateVersionTable)) ||
-            !writer_->query(std::string(kReadVersion), text)) {
-            why = "cannot read the schema version";
-            return false;
-        }
-        const auto parsed = text.empty() ? std::optional<std::int64_t>(0) : parseWhole(text, 9);
-        if (!parsed) {
-            why = "the schema version table holds no version number";
-            return false;
-        }
-        const auto version = static_cast<int>(*parsed);
-        if (version > latestSchemaVersion()) {
-            why = "the database has schema version " + text + ", newer than this server's " +
-                  std::to_string(latestSchemaVersion()) + ": run a newer brimble-server";
-            return false;
-        }
-        for (const Migration& migration : migrations()) {
-            if (migration.version <= version) continue;
-            bool ok = writer_->exec("BEGIN IMMEDIATE");
-            for (std::string_view sql : migration.statements) {
-                ok = ok && writer_->exec(std::string(sql));
-            }
-            ok = ok && writer_->exec("DELETE FROM schema_version") &&
-                 writer_->exec("INSERT INTO schema_version (version) VALUES (" +
-                               std::to_string(migration.version) + ")") &&
-                 writer_->exec("COMMIT");
-            if (!ok) {
-                writer_->exec("ROLLBACK");
-                why =
-                    "cannot create the schema (version " + std::to_string(migration.version) + ")";
-                return false;
-            }
-            log_.write(LogLevel::info, "schema_migrated",
-                       {{"driver", "sqlite"}, {"version", std::to_string(migration.version)}});
-        }
-        return true;
-    }
-
-    std::unique_ptr<SqliteConnection> takeReader() {
-        std::unique_lock lock(poolMutex_);
-        freed_.wait(lock, [&] { return !idle_.empty(); });
-        auto reader = std::move(idle_.back());
-        idle_.pop_back();
-        return reader;
-    }
-
-    void giveBack(std::unique_ptr<SqliteConnection> reader) {
-        std::lock_guard lock(poolMutex_);
-        idle_.push_back(std::move(reader));
-        freed_.notify_one();
-    }
-
     std::string path_;
-    const Logger& log_;
-    std::mutex writeMutex_;
-    std::unique_ptr<SqliteConnection> writer_;
-    std::mutex poolMutex_;
-    std::condition_variable freed_;
-    std::vector<std::unique_ptr<SqliteConnection>> idle_;
 };
 
 }  // namespace
 
-std::unique_ptr<Database> openSqlite(const std::string& path, const Logger& log, std::string& why) {
+std::unique_ptr<Driver> sqliteDriver(const std::string& path, std::string& why) {
     // The file holds account numbers, which prove who a player is: only its owner may read it.
     // SQLite gives its -wal and -shm files the same permissions.
     // Memory statistics take a process-wide mutex on every allocation, which serialises the
@@ -274,9 +198,7 @@ std::unique_ptr<Database> openSqlite(const std::string& path, const Logger& log,
         return nullptr;
     }
     ::close(fd);
-    auto db = std::make_unique<SqliteDatabase>(path, log);
-    if (!db->open(why)) return nullptr;
-    return db;
+    return std::make_unique<SqliteDriver>(path);
 }
 
 }  // namespace brimble::server
