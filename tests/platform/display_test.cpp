@@ -1,6 +1,8 @@
 // Hit testing and taps: who gets a touch, and what blocks it.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "platform/display.h"
 #include "platform/input.h"
 
@@ -137,8 +139,14 @@ TEST(Display, RemovedObjectsHandlesDieAndSlotsAreReused) {
     d.remove(g);
     EXPECT_FALSE(child.alive());
     EXPECT_FALSE(g.alive());
-    Obj fresh = d.newRect(d.stage(), {});
-    EXPECT_TRUE(fresh.alive());
+    // Two new objects take both freed slots, whichever order they are handed out in.
+    Obj fresh1 = d.newRect(d.stage(), {});
+    Obj fresh2 = d.newRect(d.stage(), {});
+    EXPECT_TRUE(fresh1.alive());
+    EXPECT_TRUE(fresh2.alive());
+    const std::set<uint32_t> reused = {fresh1.handle().index, fresh2.handle().index};
+    ASSERT_EQ(reused, (std::set<uint32_t>{g.handle().index, child.handle().index}));
+    EXPECT_FALSE(g.alive()) << "a reused slot must not revive an old handle";
     EXPECT_FALSE(child.alive()) << "a reused slot must not revive an old handle";
 }
 

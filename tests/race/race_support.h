@@ -3,6 +3,8 @@
 #pragma once
 
 #include <map>
+#include <stdexcept>
+#include <string>
 
 #include "race/game.h"
 #include "support/testgame.h"
@@ -17,6 +19,8 @@ struct RaceOptions {
 
 class TestRace {
   public:
+    static constexpr double kStartMs = 9000;
+
     explicit TestRace(RaceOptions o = {}) {
         t.start();
         auto& p = t.game().profile();
@@ -35,9 +39,17 @@ class TestRace {
         built = t.pf().timeline.now();
     }
     race::RaceScene& race() { return *static_cast<race::RaceScene*>(t.pf().scenes.currentScene()); }
-    // Runs until the race has started (9000 ms after the build).
+    // Runs until the race has started (9000 ms after the build). A race that has not started
+    // by twice that ends the test as failed (gtest reports the exception), so neither this
+    // loop nor the caller's next one runs on for ever.
     void toStart() {
-        while (!race().started) t.driver().frames(1);
+        const int limit = static_cast<int>(2 * kStartMs / platform::kFrameMs);
+        for (int frame = 0; frame < limit && !race().started; ++frame) t.driver().frames(1);
+        if (!race().started) {
+            throw std::runtime_error("the race had not started " +
+                                     std::to_string(static_cast<int>(2 * kStartMs / 1000)) +
+                                     " s after the build");
+        }
     }
     void frames(int n) { t.driver().frames(n); }
     // Moves the player's kart (and the world opposite) to a world point, as driving there would.

@@ -61,6 +61,8 @@ TEST(KeyRouting, DuringACrossFadeBackActsForTheIncomingScreen) {
     ASSERT_TRUE(r.t.pf().scenes.fading());
     r.t.driver().press("escape");
     EXPECT_EQ(r.backs, 0) << "the menu's back action replaced the old screen's";
+    // And it did act: the key was not dropped while the screens fade.
+    EXPECT_EQ(r.t.alertTitle(), "Exit Game?");
 }
 
 TEST(WayStation, IgnoresBackAndMovesOnAfter500MsToSceneToGo) {
