@@ -4,13 +4,17 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <deque>
 #include <map>
 #include <numbers>
+#include <string>
 
 #include "geometry.h"
+#include "passage.h"
 #include "platform/platform.h"
 #include "support/testgame.h"
+#include "trackdata/paths.h"
 #include "trackdata/shapes.h"
 
 namespace brimble::trackdata::test {
@@ -317,6 +321,113 @@ TEST_P(EveryTrack, TheRoadIsOneLoopThatEveryGateCutsAcross) {
         EXPECT_EQ(cells.piecesWithout({here, next}), 2) << "gates " << k + 1 << " and next";
     }
 }
+
+TEST_P(EveryTrack, NoGateCanBeDrivenRoundWithTheFrontStripOffTheWalls) {
+    std::vector<Pt> centre;
+    for (const CentrePoint& c : shapes.centre) centre.push_back({c.x, c.y});
+    const std::vector<bool> open = gatesDrivenRound(shapes.walls, shapes.gates, centre);
+    ASSERT_EQ(open.size(), shapes.gates.size());
+    for (size_t k = 0; k < open.size(); ++k) EXPECT_FALSE(open[k]) << "gate " << k + 1;
+}
+
+// The computer karts replay their drives without any wall to stop them, so the drives must
+// keep clear of the walls the track data holds now: every drive of the track, replayed as the
+// race replays it (a sample a frame for the first 51 frames, then each sample spread over three
+// frames), keeps the kart's box (24 x 44, turned with it) off the walls and the bridge rails.
+TEST_P(EveryTrack, EveryRecordedDriveKeepsTheKartOffTheWalls) {
+    constexpr int kOneFrameSamples = 51;
+    constexpr Pt kStarts[] = {{1440, 1475}, {1520, 1395}, {1520, 1475}};  // slots 2 to 4
+    std::vector<Poly> solid = shapes.walls;
+    for (const Bridge& b : GetParam().bridges)
+        for (const Poly& rail : kRails) solid.push_back(placed(rail, b.centre, b.rotation));
+    std::vector<Bounds> boxes;
+    for (const Poly& p : solid) boxes.push_back(bounds(p));
+    auto hitsWall = [&](Pt at, double rotation) {
+        Poly kart = placed(rect(-12, -22, 12, 22), at, rotation);
+        Bounds k = bounds(kart);
+        for (size_t i = 0; i < solid.size(); ++i)
+            if (boxes[i].x0 <= k.x1 && k.x0 <= boxes[i].x1 && boxes[i].y0 <= k.y1 &&
+                k.y0 <= boxes[i].y1 && overlapArea(kart, solid[i]) > kNoArea)
+                return true;
+        return false;
+    };
+    int drives = 0;
+    for (int slot = 2; slot <= 4; ++slot)
+        for (int kart = 1; kart <= 8; ++kart) {
+            auto text = trackPaths(GetParam().track).drive(slot, kart);
+            if (!text) continue;
+            ++drives;
+            std::vector<double> values;
+            for (size_t at = 0; at < text->size();) {
+                size_t comma = text->find(',', at);
+                if (comma == std::string::npos) break;
+                values.push_back(std::strtod(text->c_str() + at, nullptr));
+                at = comma + 1;
+            }
+            Pt p = kStarts[slot - 2];
+            double rotation = 270;
+            int frames = 0, touching = 0;
+            Pt first{};
+            auto frame = [&](double dx, double dy) {
+                p.x += dx, p.y += dy;
+                ++frames;
+                if (hitsWall(p, rotation) && touching++ == 0) first = p;
+            };
+            for (size_t i = 0; i + 3 < values.size(); i += 4) {
+                rotation = values[i + 2];
+                if (i / 4 < size_t(kOneFrameSamples))
+                    frame(values[i], values[i + 1]);
+                else
+                    for (int f = 0; f < 3; ++f) frame(values[i] / 3, values[i + 1] / 3);
+            }
+            EXPECT_EQ(touching, 0)
+                << "slot " << slot << " kart " << kart << ": " << touching << " of " << frames
+                << " frames, the first at (" << first.x << ", " << first.y << ")";
+        }
+    EXPECT_EQ(drives, 24);
+}
+
+// A straight piece of road between walls, closed at both ends, with one gate across it whose
+// lower end stands `gap` short of the lower wall (below zero: that far into it).
+struct GapCase {
+    const char* what;
+    double gap;
+    bool seam;  // the lower wall is two polygons, one above the other
+    bool open;
+};
+
+void PrintTo(const GapCase& c, std::ostream* os) {
+    *os << c.what;
+}
+
+class AGateBesideAGap : public ::testing::TestWithParam<GapCase> {};
+
+TEST_P(AGateBesideAGap, IsDrivenRoundOnlyWhenTheGapLetsTheKartPass) {
+    const GapCase& c = GetParam();
+    // Road from y 175 to 325, off-road ground of 75 on either side, walls beyond.
+    std::vector<Poly> walls = {rect(0, 0, 50, 500), rect(950, 0, 1000, 500), rect(50, 0, 950, 100)};
+    if (c.seam) {
+        walls.push_back(rect(50, 400, 950, 450));
+        walls.push_back(rect(50, 450, 950, 500));
+    } else {
+        walls.push_back(rect(50, 400, 950, 500));
+    }
+    std::vector<Poly> gates = {rect(490, 90, 510, 400 - c.gap)};
+    std::vector<Pt> centre;
+    for (double x = 60; x <= 940; x += 10) centre.push_back({x, 250});
+    EXPECT_EQ(gatesDrivenRound(walls, gates, centre), std::vector<bool>{c.open});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fixture, AGateBesideAGap,
+    ::testing::Values(GapCase{"reaching 10 into the wall", -10, false, false},
+                      GapCase{"meeting the wall", 0, false, false},
+                      GapCase{"a gap the box cannot pass beside", 5, false, false},
+                      GapCase{"a gap of 10", 10, false, true},
+                      GapCase{"the gap track 1 had at gate 6", 52, false, true},
+                      GapCase{"reaching into a wall of two polygons", -10, true, false},
+                      GapCase{"a gap of 10 beside a wall of two polygons", 10, true, true}),
+    [](const auto& info) { return "Case" + std::to_string(info.index); });
 
 TEST_P(EveryTrack, ALapMeasuresBetween4500And7500AlongTheCentreLine) {
     double lap = 0;

@@ -5,7 +5,9 @@
 #include <cstdio>
 #include <deque>
 
+#include "passage.h"
 #include "raceworld.h"
+#include "walls.h"
 
 namespace trackgen {
 
@@ -13,7 +15,6 @@ namespace {
 
 constexpr double kMinLap = 4500, kMaxLap = 7500;
 constexpr double kMinRoadWidth = 110;
-constexpr double kMinOffRoad = 40;  // off-road ground between road and walls, at least
 constexpr double kGateLongMin = 193, kGateLongMax = 399, kGateThinMin = 8, kGateThinMax = 30;
 constexpr double kMinVertexGap = 0.01;
 constexpr double kNoArea = 1e-6;       // overlaps below this are shared edges
@@ -262,6 +263,27 @@ Checked checkTrack(const Layout& layout, const Centreline& line, const TrackShap
             log("gates %zu and %zu cut the road into %d pieces, not 2: a gate does not reach "
                 "across the road",
                 k + 1, (k + 1) % gates.size() + 1, n);
+    }
+
+    // No way round a gate: with the front strip off the walls and the box off the gate, a kart
+    // gets from the road before a gate to the road after it only through the gate.
+    const WallArea wallArea(walls);
+    const std::vector<bool> open = gatesOpen(wallArea, gates, line, area);
+    for (size_t k = 0; k < gates.size(); ++k) {
+        if (!open[k]) continue;
+        std::string gaps;
+        for (const GateEnd& e : gateEnds(gates[k], wallArea))
+            if (e.gap > 0) {
+                char buf[80];
+                std::snprintf(buf, sizeof buf, "%s%.1f at (%.0f, %.0f)", gaps.empty() ? "" : ", ",
+                              e.gap, e.at().x, e.at().y);
+                gaps += buf;
+            }
+        if (gaps.empty())
+            log("a way leads round gate %zu", k + 1);
+        else
+            log("a way leads round gate %zu: its ends stop short of the walls by %s", k + 1,
+                gaps.c_str());
     }
 
     // Walls cover everything beyond the road and its margin.

@@ -51,15 +51,19 @@ int main(int argc, char** argv) {
             (fs::path(layouts) / ("track" + std::to_string(n) + ".json")).string(), error);
         std::optional<Centreline> line;
         std::optional<std::vector<Ring>> road, walls;
+        std::vector<Ring> gates;
         if (layout) line = Centreline::build(layout->corners, error);
         if (line) road = buildRoad(*layout, *line, error);
-        if (road) walls = buildWalls(*layout, *road, error);
+        // The gates reach into the walls round the road; where one cannot, the walls close in.
+        if (road) walls = buildWalls(*layout, *road, {}, error);
+        if (walls) gates = buildGates(*layout, *line, WallArea(*walls));
+        if (walls) walls = buildWalls(*layout, *road, gates, error);
         if (!walls) {
             std::fprintf(stderr, "track %d: %s\n", n, error.c_str());
             ++failures;
             continue;
         }
-        TrackShapes shapes{.road = *road, .walls = *walls, .gates = buildGates(*layout, *line)};
+        TrackShapes shapes{.road = *road, .walls = *walls, .gates = gates};
         Checked checked = checkTrack(*layout, *line, shapes);
         const Figures& f = checked.figures;
         std::printf(

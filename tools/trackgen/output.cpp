@@ -92,8 +92,10 @@ std::string figuresMarkdown(const std::vector<TrackSummary>& tracks) {
     s += R"(
 Track 1 keeps the shapes the race and its tiles were made for: its nine gates, road polygon 2
 (under the grid) and wall polygon 3 (the margin south of the bottom straight) exactly, and the
-stored extents of road and walls. Its road and wall counts are close to the reference figures
-for this track (29 road polygons of 129 vertices, 36 wall polygons of 135 vertices).
+stored extents of road and walls. Its road count is close to the reference figure for this
+track (29 road polygons of 129 vertices); its walls, 36 polygons of 135 vertices there, have
+grown the teeth that close in on its gates (below), which the decomposition pays for in extra
+polygons.
 
 ## Layouts
 
@@ -106,7 +108,7 @@ A layout (`data/tracks/layouts/track<N>.json`) holds, in world coordinates:
 | `margin`, `wall_tolerance` | off-road ground between road and walls, and how far the simplified wall outline may stray from it |
 | `arc_step`, `outer_step` | degrees of a corner per road polygon, and between vertices on the outside of a corner |
 | `road_grid`, `road_grid_offset` | road vertices snap to `offset + k * grid` world units (stored multiples of one half) |
-| `gate_first`, `gate_last` or `gate_at` | the nine gates: evenly spaced from `gate_first` after the start line to `gate_last` before it, or at the listed distances; `gate_overhang` and `gate_thickness` size them |
+| `gate_first`, `gate_last` or `gate_at` | the nine gates: evenly spaced from `gate_first` after the start line to `gate_last` before it, or at the listed distances; each reaches at least `gate_overhang` past the road's edge and on into the walls, `gate_thickness` thick |
 | `gates`, `road_pins`, `wall_pins`, `bounds` | shapes kept exactly, in stored coordinates (a pin names its index; a road pin also its entry and exit chords), and the area the walls fill (world coordinates; the whole tile area when missing) |
 | `bridges` | `[x, y, rotation]` of each bridge picture, for the checks and the pictures |
 | `theme`, `character`, `ground`, `start_sensor_height` | for the art and the pictures; the start-line sensor's height H |
@@ -118,6 +120,19 @@ at most eight vertices, so road polygons share their edges exactly. The walls ar
 minus the road grown by the margin (Clipper), opened by a vertical cut, triangulated and merged
 back into convex polygons of at most eight vertices. `trackgen` refuses to write a track that
 breaks any rule the race places on track data; the same rules are tested in `tests/trackdata`.
+
+No gate can be driven round. The race stops a kart whose front strip (16 wide, 7 deep, at the
+kart's nose) meets a wall and counts a gate when the kart's box (24 by 44) meets it. The middle
+of the strip's back edge therefore never enters a wall, and the box holds a disc of 7 about
+that point: a gate is passed for sure when the walls and the gate grown by 7 leave that point
+no way from the road before the gate to the road after it. `trackgen` checks exactly that on a
+raster of the tile area (one unit a cell, a cell blocked only when all of it is, so the check
+errs towards open ground), with all nine gates in place. By design the gates' ends reach well
+into the walls (12 along the gate): a generated gate is made long enough where the walls are
+that deep, and where a gate cannot be (track 1's, which are given, and a few ends against thin
+walls on tracks 3 and 7) the walls close in on the end in a tooth along the gate's line, never
+nearer than 40 to the road, the least off-road ground (so the tooth at track 1's gate 6 inner
+end stops at the gate's corner).
 
 )";
     for (const TrackSummary& t : tracks) {

@@ -3,6 +3,7 @@
 // of the bridge picture.
 #pragma once
 
+#include <algorithm>
 #include <array>
 
 #include "geom.h"
@@ -14,18 +15,26 @@ constexpr double kStartSensorWidth = 20;
 constexpr double kStartPictureWidth = 30, kStartPictureHeight = 150;
 constexpr std::array<Vec, 4> kGridSlots{{{1440, 1395}, {1440, 1475}, {1520, 1395}, {1520, 1475}}};
 
+// The player's kart at rotation 0 (its front toward smaller y), about its centre: the front
+// strip that the walls stop and the box that counts the gates.
+constexpr double kStripHalfWidth = 8, kStripFront = -22, kStripBack = -15;
+constexpr double kBoxHalfWidth = 12, kBoxHalfLength = 22;
+// The middle of the strip's back edge never enters a wall, and the box holds the disc of this
+// radius about it (7: as far as the box reaches ahead of that edge).
+constexpr double kBoxReachPastStrip = std::min(kBoxHalfWidth, kStripBack + kBoxHalfLength);
+
 // A kart at rotation 270 faces smaller x: its front strip and its whole body about its slot.
 inline Ring frontStrip(Vec slot) {
-    return {{slot.x - 22, slot.y - 8},
-            {slot.x - 15, slot.y - 8},
-            {slot.x - 15, slot.y + 8},
-            {slot.x - 22, slot.y + 8}};
+    return {{slot.x + kStripFront, slot.y - kStripHalfWidth},
+            {slot.x + kStripBack, slot.y - kStripHalfWidth},
+            {slot.x + kStripBack, slot.y + kStripHalfWidth},
+            {slot.x + kStripFront, slot.y + kStripHalfWidth}};
 }
 inline Ring wholeKart(Vec slot) {
-    return {{slot.x - 22, slot.y - 12},
-            {slot.x + 22, slot.y - 12},
-            {slot.x + 22, slot.y + 12},
-            {slot.x - 22, slot.y + 12}};
+    return {{slot.x - kBoxHalfLength, slot.y - kBoxHalfWidth},
+            {slot.x + kBoxHalfLength, slot.y - kBoxHalfWidth},
+            {slot.x + kBoxHalfLength, slot.y + kBoxHalfWidth},
+            {slot.x - kBoxHalfLength, slot.y + kBoxHalfWidth}};
 }
 
 constexpr double kBridgeWidth = 140, kBridgeHeight = 300;

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "decompose.h"
+#include "passage.h"
 
 namespace trackgen {
 
@@ -14,6 +15,14 @@ namespace cl = ClipperLib;
 
 constexpr double kArcTolerance = 0.25;
 constexpr size_t kMaxVertices = 8;
+// A tooth is this much wider than the gate on each side, and keeps this much more than the
+// least off-road ground from the road (the whole-number outline may cut a unit inside).
+constexpr double kToothWing = 10, kToothClearance = 1;
+constexpr double kToothStep = 1;
+// A tooth looks along the gate past the gap for twice the depth it wants and this much more,
+// and stops where the end has got no deeper in the walls over this distance: a wall too thin
+// or too oblique to take the end that deep does not send a tooth down its length.
+constexpr double kToothPatience = 10;
 
 cl::Path toPath(const Ring& r) {
     cl::Path p;
@@ -67,10 +76,9 @@ cl::Path simplifyRing(const cl::Path& path, double tolerance) {
     return out;
 }
 
-}  // namespace
-
-std::optional<std::vector<Ring>> buildWalls(const Layout& layout, const std::vector<Ring>& road,
-                                            std::string& error) {
+// The walls round the road, with the `teeth` of off-road ground handed over to them.
+std::optional<std::vector<Ring>> wallsAround(const Layout& layout, const std::vector<Ring>& road,
+                                             const cl::Paths& teeth, std::string& error) {
     cl::Paths roadPaths, merged;
     for (const Ring& r : road) roadPaths.push_back(toPath(r));
     {
@@ -88,6 +96,22 @@ std::optional<std::vector<Ring>> buildWalls(const Layout& layout, const std::vec
     cl::SimplifyPolygons(grown, cl::pftNonZero);
 
     cl::Paths keepOut = grown;
+    if (!teeth.empty()) {
+        cl::Paths near;
+        {
+            cl::ClipperOffset o(2.0, kArcTolerance);
+            o.AddPaths(merged, cl::jtRound, cl::etClosedPolygon);
+            o.Execute(near, kMinOffRoad + kToothClearance);
+        }
+        cl::Clipper cut;
+        cut.AddPaths(grown, cl::ptSubject, true);
+        cut.AddPaths(teeth, cl::ptClip, true);
+        cut.Execute(cl::ctDifference, keepOut, cl::pftNonZero, cl::pftNonZero);
+        cl::Clipper keep;
+        keep.AddPaths(keepOut, cl::ptSubject, true);
+        keep.AddPaths(near, cl::ptClip, true);
+        keep.Execute(cl::ctUnion, keepOut, cl::pftNonZero, cl::pftNonZero);
+    }
     for (const WallPin& pin : layout.wallPins) keepOut.push_back(toPath(positive(pin.polygon)));
     cl::Paths region;
     {
@@ -132,6 +156,42 @@ std::optional<std::vector<Ring>> buildWalls(const Layout& layout, const std::vec
         walls.insert(walls.begin() + static_cast<long>(at), pin.polygon);
     }
     return walls;
+}
+
+// The teeth that take the gates' short ends into the walls `walls` (built without teeth).
+cl::Paths gateTeeth(const std::vector<Ring>& gates, const std::vector<Ring>& walls) {
+    const WallArea area(walls);
+    cl::Paths teeth;
+    for (const Ring& g : gates)
+        for (const GateEnd& e : gateEnds(g, area)) {
+            if (e.reach >= kGateEndInWalls) continue;
+            // Out along the gate until the end would stand deep in the walls; in a wall too thin
+            // for that, only as far as it gets deepest.
+            const double search = std::max(0.0, -e.reach) + 2 * kGateEndInWalls + kToothPatience;
+            double reach = 0, best = -1e18;
+            for (double t = 0; t <= search && t <= reach + kToothPatience; t += kToothStep) {
+                double depth = std::min(area.depth(e.a + e.out * t), area.depth(e.b + e.out * t));
+                if (depth > best + 1e-9) best = depth, reach = t;
+                if (depth >= kGateEndInWalls) break;
+            }
+            if (reach == 0) continue;  // the end stands beside the wall, not short of it
+            Vec side = unit(e.b - e.a) * kToothWing, in = e.out * kGateEndInWalls;
+            teeth.push_back(
+                toPath(positive({e.a - in - side, e.b - in + side, e.b + e.out * reach + side,
+                                 e.a + e.out * reach - side})));
+        }
+    return teeth;
+}
+
+}  // namespace
+
+std::optional<std::vector<Ring>> buildWalls(const Layout& layout, const std::vector<Ring>& road,
+                                            const std::vector<Ring>& gates, std::string& error) {
+    auto plain = wallsAround(layout, road, {}, error);
+    if (!plain || gates.empty()) return plain;
+    cl::Paths teeth = gateTeeth(gates, *plain);
+    if (teeth.empty()) return plain;
+    return wallsAround(layout, road, teeth, error);
 }
 
 }  // namespace trackgen
