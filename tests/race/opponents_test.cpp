@@ -8,6 +8,8 @@
 #include <set>
 #include <sstream>
 
+#include "../../tools/pathrec/measure.h"
+#include "race/computerplayer.h"
 #include "race/loadrace.h"
 #include "race/race_support.h"
 #include "shell/helpers.h"
@@ -77,12 +79,12 @@ TEST(DriveModules, CreatePathSetsOnlyItsGlobalAndOnlyForKarts1To8) {
     shell::Globals g;
     g.Path2 = "keep2";
     g.Path4 = "keep4";
-    trackdata::track6paths.CreatePath3(g, 5);
+    race::createPath(g, 6, 3, 5);
     EXPECT_EQ(g.Path2, "keep2");
     EXPECT_EQ(g.Path4, "keep4");
     EXPECT_FALSE(g.Path3.empty());
     for (int k : {0, 9, -1}) {
-        trackdata::track6paths.CreatePath2(g, k);
+        race::createPath(g, 6, 2, k);
         EXPECT_EQ(g.Path2, "keep2") << "kart " << k;
     }
 }
@@ -161,6 +163,85 @@ TEST(DriveModules, ReplayedDrivesFinishSevenLapsFromTheirSlots) {
     }
 }
 
+// Every committed drive replayed as a single race replays it, three karts at a time: each
+// finishes its seven laps with its box clear of the walls and bridge rails, the karts keep the
+// ladder, and over every triple of distinct karts the loader can draw the three computer karts
+// overlap in under 1% of race frames and never for longer than a second (a little longer on
+// the two tracks whose bends are too tight for two karts abreast; see measure.h).
+TEST(DriveModules, TheComputerKartsKeepTheirLinesApartTheLadderAndClearOfTheWalls) {
+    // Each race in a fresh game; no pictures are needed to replay drives.
+    struct Host : pathrec::RaceHost {
+        test::TempDir noAssets;
+        TestGame t{{.assetDir = noAssets.path()}};
+        Host() { t.start(); }
+        platform::Platform& platform() override { return t.pf(); }
+        shell::Game& game() override { return t.game(); }
+    };
+    const pathrec::RaceHosts hosts = [] { return std::make_unique<Host>(); };
+    for (int t = 1; t <= 8; ++t) {
+        pathrec::TrackDrives drives;
+        for (int s = 0; s < pathrec::kSlots; ++s)
+            for (int k = 0; k < pathrec::kKarts; ++k)
+                drives[size_t(s)][size_t(k)] = trackdata::trackPaths(t).drive(s + 2, k + 1);
+        pathrec::TrackTraces traces = pathrec::replayTrack(t, drives, hosts);
+        for (int s = 0; s < pathrec::kSlots; ++s)
+            for (int k = 0; k < pathrec::kKarts; ++k) {
+                const auto& trace = traces[size_t(s)][size_t(k)];
+                ASSERT_TRUE(trace) << "track " << t << " slot " << s + 2 << " kart " << k + 1;
+                EXPECT_GT(trace->finishFrame, 0)
+                    << "track " << t << " slot " << s + 2 << " kart " << k + 1 << " finishes";
+                EXPECT_EQ(trace->wallFrames, 0)
+                    << "track " << t << " slot " << s + 2 << " kart " << k + 1 << " in a wall";
+            }
+        EXPECT_EQ(pathrec::ladderFault(pathrec::meanLaps(traces)), "") << "track " << t;
+        pathrec::OverlapFigures o = pathrec::measureOverlap(traces);
+        EXPECT_EQ(o.triples, 336);
+        EXPECT_LT(o.share(), pathrec::kMaxOverlapShare) << "track " << t;
+        EXPECT_LE(o.longest, pathrec::maxOverlapFrames(t))
+            << "track " << t << ": karts " << o.worstLongest.karts[0] << ", "
+            << o.worstLongest.karts[1] << ", " << o.worstLongest.karts[2];
+    }
+}
+
+TEST(DriveModules, TheLadderRuleNamesTheKartThatBreaksIt) {
+    using Laps = std::array<std::optional<double>, 8>;
+    struct Case {
+        Laps laps;
+        const char* fault;  // the start of the fault, or "" when the ladder holds
+    } cases[] = {
+        {{14.1, 14.1, 13.5, 12.9, 12.4, 12.0, 11.8, 11.5}, ""},
+        {{14.1, 14.3, 13.5, 12.9, 12.4, 12.0, 11.8, 11.5}, ""},  // kart 2 may trail kart 1
+        {{14.1, 13.4, 13.5, 12.9, 12.4, 12.0, 11.8, 11.5},
+         "kart 3 (13.50 s a lap) is not faster "
+         "than kart 2"},
+        {{14.1, 14.1, 13.5, 12.9, 12.4, 12.0, 12.0, 11.5}, "kart 7"},
+        {{14.1, 14.1, 13.5, 12.9, 13.0, 12.0, 11.8, 11.5}, "kart 5"},
+        {{14.1, std::nullopt, 13.5, std::nullopt, 12.4, 12.0, 11.8, 11.5}, ""},  // only those there
+    };
+    for (const Case& c : cases) {
+        std::string fault = pathrec::ladderFault(c.laps);
+        EXPECT_EQ(fault.substr(0, std::string(c.fault).size()), c.fault) << fault;
+        EXPECT_EQ(fault.empty(), std::string(c.fault).empty()) << fault;
+    }
+}
+
+// A driver given a lane drives beside the centre line by that much: on track 1's start
+// straight, where the centre line runs at y = 1436.
+TEST(Autopilot, ADriverKeepsToItsLaneBesideTheCentreLine) {
+    for (double lane : {0.0, 40.0, -40.0}) {
+        test::TestRace r({.track = 1, .session = 2});
+        r.toStart();
+        auto& race = r.race();
+        ComputerPlayer player(1, {.lane = lane});
+        for (int f = 0; f < 80; ++f) {
+            player.press(r.t.pf().input, race, 0);
+            r.frames(1);
+        }
+        EXPECT_LT(race.carVisible->x, 1000) << "still on the straight, well on the way";
+        EXPECT_NEAR(race.carVisible->y, 1436 - lane, 8) << "lane " << lane;
+    }
+}
+
 // Builds "game2" with the hand-off globals of a pick.
 test::TestRace& online(test::TestRace& r, platform::Value side, bool ghostMulti,
                        std::vector<std::string> opponent, const char* scene = "game2") {
@@ -210,7 +291,7 @@ TEST(OnlineRace, ACreatedRaceAlwaysEndsInUploadFirstAndRecorded) {
     race.positionRank(1);
     race.drv.finished = true;
     race.drv.s = 0;
-    while (r.t.pf().scenes.current() == "game2") r.frames(1);
+    r.framesWhileOn("game2");
     EXPECT_EQ(r.t.pf().scenes.current(), "upload");
     EXPECT_EQ(r.t.game().g.FinalPosition, 1);
     EXPECT_TRUE(r.t.game().g.WriteFile);

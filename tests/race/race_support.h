@@ -52,6 +52,16 @@ class TestRace {
         }
     }
     void frames(int n) { t.driver().frames(n); }
+    // Runs while `scene` is on screen, for at most `seconds` of game time; a scene that stays
+    // longer ends the test as failed instead of hanging the suite.
+    void framesWhileOn(const std::string& scene, double seconds = 60) {
+        const int limit = static_cast<int>(seconds * 1000 / platform::kFrameMs);
+        for (int frame = 0; frame < limit && t.pf().scenes.current() == scene; ++frame) frames(1);
+        if (t.pf().scenes.current() == scene) {
+            throw std::runtime_error("still on \"" + scene + "\" after " +
+                                     std::to_string(static_cast<int>(seconds)) + " s");
+        }
+    }
     // Moves the player's kart (and the world opposite) to a world point, as driving there would.
     void teleport(double x, double y) {
         auto& r = race();

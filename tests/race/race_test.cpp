@@ -267,7 +267,7 @@ TEST(Laps, GatesInOrderThenTheLineCountALapAndTheBestLap) {
     EXPECT_TRUE(race.drv.finished);
     EXPECT_EQ(race.lapText->text, "Lap: 3/3") << "the finishing crossing leaves the lap text";
     double timeAtFinish = race.clock.raceValue();
-    while (r.t.pf().scenes.current() == "game") r.frames(1);
+    r.framesWhileOn("game");
     EXPECT_EQ(r.t.game().g.FinalTime, timeAtFinish) << "the coast adds nothing";
     EXPECT_EQ(r.t.pf().scenes.current(), "ad");
     EXPECT_TRUE(r.t.game().g.WriteFile);

@@ -225,7 +225,11 @@ TEST_F(Shutdown, SigtermLosesNoAcknowledgedUpload) {
                 }
             });
         }
-        while (acknowledged < kAcknowledgedBeforeStop) std::this_thread::yield();
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (acknowledged < kAcknowledgedBeforeStop && std::chrono::steady_clock::now() < giveUp) {
+            std::this_thread::yield();
+        }
+        EXPECT_GE(acknowledged, kAcknowledgedBeforeStop) << "uploads stopped being acknowledged";
         EXPECT_EQ(server.terminate(), 0) << server.log();
         for (auto& uploader : uploaders) uploader.join();
         EXPECT_THAT(server.log(), HasSubstr("event=stopped"));

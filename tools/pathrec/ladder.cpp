@@ -17,10 +17,30 @@ constexpr Rung kLadder[8] = {
     {3, 4, 3, {.lookAhead = 70, .lookAheadPerSpeed = 6, .deadZone = 4, .straightForNitro = 450}},
     {4, 5, 4, {.lookAhead = 70, .lookAheadPerSpeed = 6, .deadZone = 3, .straightForNitro = 400}},
 };
+
+// Each grid slot's karts keep a line of their own, so the three computer karts of a race drive
+// side by side instead of through one another. Slot 2 starts on the left of the grid and keeps
+// left, slot 3 starts on the right and keeps right, slot 4 (behind slot 2) takes the middle.
+// The outer lines leave a kart's box a few units inside the road's 140 to 166-unit width.
+constexpr double kSlotLane[3] = {-55, 55, 0};
+// Every driver takes bends as one looking this far ahead would: drivers that look further cut
+// inside bends more, and karts of different skill on neighbouring lines would meet there.
+constexpr double kCornerLookAhead = 110;
+// Degrees a kart may slide before its driver lets the slide close: a kart drawn across its
+// way takes up most of a neighbouring line.
+constexpr double kMaxSlide = 14;
 }  // namespace
 
 const Rung& rung(int kart) {
     return kLadder[std::clamp(kart, 1, 8) - 1];
+}
+
+race::DriverSkill driverFor(int kart, int slot) {
+    race::DriverSkill skill = rung(kart).skill;
+    skill.lane = kSlotLane[std::clamp(slot, 2, 4) - 2];
+    skill.cornerLookAhead = kCornerLookAhead;
+    skill.maxSlide = kMaxSlide;
+    return skill;
 }
 
 }  // namespace brimble::pathrec

@@ -1,39 +1,85 @@
 // pathrec: records the computer karts' drives. For every track, grid slot 2 to 4 and kart 1
 // to 8, the real race is run headless with that kart alone on that slot, driven by the
-// computer driver through the player's own inputs, and recorded by the race's own recorder
-// into data/paths/track<N>/slot<S>_kart<K>.txt. Same inputs, same bytes.
+// computer driver through the player's own inputs on the slot's own line, and recorded by the
+// race's own recorder. Same inputs, same bytes.
+//
+// A track's drives are written to data/paths/track<N>/slot<S>_kart<K>.txt only when all of
+// them hold what the race needs (measure.h): every drive finishes without touching a wall,
+// the karts keep the ladder, and the three computer karts of a race seldom overlap. A track
+// that falls short is refused with the reason and its old drives are left as they were.
+//
+// --overlap measures the drives already written; --evaluate drives the yardstick laps.
+#include <unistd.h>
+
 #include <CLI/CLI.hpp>
-#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "ladder.h"
+#include "measure.h"
 #include "platform/platform.h"
-#include "race/computerplayer.h"
+#include "race/autopilot.h"
 #include "race/game.h"
 #include "registry.h"
 #include "shell/startup.h"
-#include "trackdata/paths.h"
 #include "trackdata/shapes.h"
 
 namespace fs = std::filesystem;
 using namespace brimble;
+using pathrec::kKarts;
+using pathrec::kLaps;
+using pathrec::kSlots;
 
 namespace {
 
-constexpr int kLaps = 7;  // the longest race: every shorter one finds its laps in the drive
 constexpr int kMaxFrames = 30 * 400;
+
+// The computer driver at the player's keys (left and right for the hold areas, space for the
+// nitro button), on a line that knows the road's width.
+class Pilot {
+  public:
+    Pilot(int track, race::DriverSkill skill) : pilot_(line(track), skill) {}
+    void press(platform::Input& input, const race::RaceScene& race, int nitros) {
+        if (!race.started || race.drv.finished) return;
+        race::DriverInput in = pilot_.drive(race.carVisible->x, race.carVisible->y, race.drv.h,
+                                            race.drv.d, race.drv.s, race.drv.nitrosFired < nitros);
+        const char* want = in.steer > 0 ? "right" : in.steer < 0 ? "left" : nullptr;
+        if (want != held_) {
+            if (held_) input.pushKey(held_, false);
+            if (want) input.pushKey(want, true);
+            held_ = want;
+        }
+        if (in.nitro && !race.drv.nitroRunning) {
+            input.pushKey("space", true);
+            input.pushKey("space", false);
+        }
+    }
+
+  private:
+    static std::vector<race::Point> line(int track) {
+        std::vector<race::Point> out;
+        for (const auto& c : trackdata::trackCentreline(track)) out.push_back({c.x, c.y, c.width});
+        return out;
+    }
+    race::Autopilot pilot_;
+    const char* held_ = nullptr;
+};
+
+struct Upgrades {
+    int engine, tyres, nitros;
+};
 
 struct Drive {
     bool finished = false;
-    int wallHits = 0;
+    int wallHits = 0;  // times the front strip ran onto a wall or a bridge rail
     double bestLap = 0, finalTime = 0;
     std::string text;
 };
 
-Drive record(int track, int slot, int kart, const pathrec::Rung& r, const fs::path& work) {
+Drive record(int track, int slot, int kart, Upgrades u, race::DriverSkill skill,
+             const fs::path& work) {
     fs::remove_all(work);
     fs::create_directories(work);
     platform::Platform pf({.headless = true, .dataDir = work, .assetDir = work, .seed = 1});
@@ -48,20 +94,20 @@ Drive record(int track, int slot, int kart, const pathrec::Rung& r, const fs::pa
     p.set("CurrentKart", kart);
     p.set("NumLaps", kLaps);
     p.set("Session", 2);  // practice: recorded, and the grid's other karts are ghosts
-    p.set("Engine", r.engine);
-    p.set("Tyres", r.tyres);
-    p.set("Nitro", std::max(r.nitros, 1));
+    p.set("Engine", u.engine);
+    p.set("Tyres", u.tyres);
+    p.set("Nitro", std::max(u.nitros, 1));
     p.set("SoundOn", false);
     p.set("VibeOn", false);
     game.gotoScene("game");
     pf.frame();
 
-    race::ComputerPlayer player(track, r.skill);
+    Pilot pilot(track, skill);
     Drive out;
     bool wasFree = true;
     for (int f = 0; f < kMaxFrames && pf.scenes.current() == "game"; ++f) {
         auto& race = *static_cast<race::RaceScene*>(pf.scenes.currentScene());
-        player.press(pf.input, race, r.nitros);
+        pilot.press(pf.input, race, u.nitros);
         if (race.started && !race.drv.finished) {
             if (wasFree && !race.drv.F) ++out.wallHits;
             wasFree = race.drv.F;
@@ -79,6 +125,162 @@ Drive record(int track, int slot, int kart, const pathrec::Rung& r, const fs::pa
     return out;
 }
 
+// A game for one replayed race, in a scratch folder emptied before and removed after.
+class Host : public pathrec::RaceHost {
+  public:
+    explicit Host(const fs::path& work) : work_(fresh(work)), pf_(config(work)), game_(pf_, {}) {
+        registerScenes(game_);
+        shell::startUp(game_);
+    }
+    ~Host() override {
+        pf_.scenes.shutdown();
+        fs::remove_all(work_);
+    }
+    platform::Platform& platform() override { return pf_; }
+    shell::Game& game() override { return game_; }
+
+  private:
+    static fs::path fresh(const fs::path& work) {
+        fs::remove_all(work);
+        fs::create_directories(work);
+        return work;
+    }
+    static platform::PlatformConfig config(const fs::path& work) {
+        return {.headless = true, .dataDir = work, .assetDir = work, .seed = 1};
+    }
+    fs::path work_;
+    platform::Platform pf_;
+    shell::Game game_;
+};
+
+pathrec::RaceHosts hostsIn(const fs::path& work) {
+    return [work] { return std::make_unique<Host>(work); };
+}
+
+fs::path drivePath(const fs::path& folder, int track, int slot, int kart) {
+    return folder / ("track" + std::to_string(track)) /
+           ("slot" + std::to_string(slot) + "_kart" + std::to_string(kart) + ".txt");
+}
+
+fs::path scratch(const char* what) {
+    return fs::temp_directory_path() /
+           ("pathrec-" + std::string(what) + "-" + std::to_string(::getpid()));
+}
+
+std::string seconds(int frames) {
+    char s[32];
+    std::snprintf(s, sizeof s, "%.2f s", frames / double(pathrec::kFps));
+    return s;
+}
+
+std::string triple(const pathrec::TripleFigures& t) {
+    char s[96];
+    std::snprintf(s, sizeof s, "karts %d, %d, %d: %.2f%%, %s", t.karts[0], t.karts[1], t.karts[2],
+                  100 * t.share(), seconds(t.longest).c_str());
+    return s;
+}
+
+// Everything that keeps a track's drives from being used, one line each; empty when none.
+std::vector<std::string> faults(int track, const pathrec::TrackTraces& traces,
+                                const std::optional<pathrec::OverlapFigures>& overlap) {
+    std::vector<std::string> out;
+    char why[200];
+    for (int s = 0; s < kSlots; ++s)
+        for (int k = 0; k < kKarts; ++k) {
+            const auto& t = traces[size_t(s)][size_t(k)];
+            if (!t) continue;
+            if (!t->finishFrame)
+                std::snprintf(why, sizeof why, "slot %d kart %d does not finish its %d laps", s + 2,
+                              k + 1, kLaps);
+            else if (t->wallFrames)
+                std::snprintf(why, sizeof why,
+                              "slot %d kart %d reaches into a wall or a bridge rail in %d frames "
+                              "of its replay",
+                              s + 2, k + 1, t->wallFrames);
+            else
+                continue;
+            out.push_back(why);
+        }
+    if (std::string ladder = pathrec::ladderFault(pathrec::meanLaps(traces)); !ladder.empty())
+        out.push_back("the ladder breaks: " + ladder);
+    if (overlap && !overlap->holds(track)) {
+        std::snprintf(why, sizeof why,
+                      "the computer karts overlap in %.2f%% of race frames, for up to %s (under "
+                      "%.0f%% and at most %s); longest in %s",
+                      100 * overlap->share(), seconds(overlap->longest).c_str(),
+                      100 * pathrec::kMaxOverlapShare,
+                      seconds(pathrec::maxOverlapFrames(track)).c_str(),
+                      triple(overlap->worstLongest).c_str());
+        out.push_back(why);
+    }
+    return out;
+}
+
+// The overlap measure needs every slot and at least three karts.
+bool overlapMeasurable(const std::vector<int>& slots, const std::vector<int>& karts) {
+    return slots.size() == 3 && karts.size() >= 3;
+}
+
+std::string overlapRow(int track, const pathrec::OverlapFigures& o) {
+    char row[256];
+    std::snprintf(row, sizeof row, "| %d | %.2f%% | %s | %s | %s |\n", track, 100 * o.share(),
+                  seconds(o.longest).c_str(), triple(o.worstShare).c_str(),
+                  triple(o.worstLongest).c_str());
+    return row;
+}
+
+std::string lapRow(int track, const pathrec::TrackTraces& traces) {
+    std::string row = "| " + std::to_string(track) + " |";
+    for (const auto& lap : pathrec::meanLaps(traces)) {
+        char cell[32];
+        std::snprintf(cell, sizeof cell, lap ? " %.1f |" : " - |", lap.value_or(0));
+        row += cell;
+    }
+    return row + "\n";
+}
+
+// --overlap: the drives of `folder` replayed and measured.
+int measure(const std::vector<int>& tracks, const fs::path& folder) {
+    std::string overlapTable =
+                    "| track | overlap share | longest overlap | most overlapped triple | triple "
+                    "with the longest overlap |\n|---|---|---|---|---|\n",
+                lapTable =
+                    "| track | kart 1 | kart 2 | kart 3 | kart 4 | kart 5 | kart 6 | kart 7 "
+                    "| kart 8 |\n|---|---|---|---|---|---|---|---|---|\n";
+    int bad = 0;
+    for (int t : tracks) {
+        pathrec::TrackDrives drives;
+        for (int s = 0; s < kSlots; ++s)
+            for (int k = 0; k < kKarts; ++k) {
+                std::ifstream in(drivePath(folder, t, s + 2, k + 1), std::ios::binary);
+                if (!in) {
+                    std::fprintf(stderr, "pathrec: track %d: no drive %s\n", t,
+                                 drivePath(folder, t, s + 2, k + 1).c_str());
+                    ++bad;
+                    continue;
+                }
+                std::stringstream text;
+                text << in.rdbuf();
+                drives[size_t(s)][size_t(k)] = text.str();
+            }
+        auto traces = pathrec::replayTrack(t, drives, hostsIn(scratch("overlap")));
+        auto overlap = pathrec::measureOverlap(traces);
+        overlapTable += overlapRow(t, overlap);
+        lapTable += lapRow(t, traces);
+        for (const std::string& f : faults(t, traces, overlap)) {
+            std::fprintf(stderr, "pathrec: track %d: %s\n", t, f.c_str());
+            ++bad;
+        }
+    }
+    std::printf(
+        "Overlap of the three computer karts over every triple of distinct karts on slots 2, "
+        "3 and 4:\n\n%s\n",
+        overlapTable.c_str());
+    std::printf("Average lap in seconds, replayed (the mean of the three slots):\n\n%s",
+                lapTable.c_str());
+    return bad ? 1 : 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -90,50 +292,95 @@ int main(int argc, char** argv) {
     app.add_option("--karts", karts, "Karts")->check(CLI::Range(1, 8));
     app.add_option("--out", out, "Folder of the drives (track<N>/slot<S>_kart<K>.txt)");
     app.add_option("--report", report, "Write a table of lap times to this file");
-    bool evaluate = false;
+    bool evaluate = false, overlapOnly = false;
     app.add_flag("--evaluate", evaluate,
                  "Instead of recording: lap times of a player who drives well, on kart 1 as "
                  "bought and on kart 6 with every upgrade, beside the recorded karts");
+    app.add_flag("--overlap", overlapOnly,
+                 "Instead of recording: replay the drives in --out and print how often the "
+                 "three computer karts of a race overlap, per track over every triple, and "
+                 "their lap times; fails when a drive set breaks a rule");
     CLI11_PARSE(app, argc, argv);
+    for (auto* list : {&tracks, &slots, &karts}) {
+        std::sort(list->begin(), list->end());
+        list->erase(std::unique(list->begin(), list->end()), list->end());
+    }
+
+    if (overlapOnly) return measure(tracks, out);
 
     if (evaluate) {
         // The yardstick: the computer driver at its best, as a skilled player would drive.
-        const pathrec::Rung stock{1, 1, 1, {}}, upgraded{5, 5, 5, {}};
-        fs::path work = fs::temp_directory_path() / ("pathrec-eval-" + std::to_string(::getpid()));
+        const Upgrades stock{1, 1, 1}, upgraded{5, 5, 5};
+        fs::path work = scratch("eval");
         for (int t : tracks) {
-            Drive a = record(t, 2, 1, stock, work), b = record(t, 2, 6, upgraded, work);
+            Drive a = record(t, 2, 1, stock, {}, work), b = record(t, 2, 6, upgraded, {}, work);
             std::printf("| %d | %.1f | %.1f |\n", t, a.finalTime / kLaps, b.finalTime / kLaps);
         }
         fs::remove_all(work);
         return 0;
     }
 
-    fs::path work = fs::temp_directory_path() / ("pathrec-" + std::to_string(::getpid()));
+    fs::path work = scratch("record");
     std::ostringstream table;
     table << "| track | slot | kart | best lap | average lap | bytes | wall hits "
              "|\n|---|---|---|---|---|---|---|\n";
-    int failures = 0;
-    for (int t : tracks)
+    int refused = 0, unwritten = 0;
+    for (int t : tracks) {
+        pathrec::TrackDrives drives;
+        std::vector<std::string> problems;
         for (int s : slots)
             for (int k : karts) {
-                Drive d = record(t, s, k, pathrec::rung(k), work);
-                if (!d.finished) {
-                    std::fprintf(stderr, "pathrec: track %d slot %d kart %d did not finish\n", t, s,
-                                 k);
-                    ++failures;
-                    continue;
-                }
-                fs::path file = fs::path(out) / ("track" + std::to_string(t)) /
-                                ("slot" + std::to_string(s) + "_kart" + std::to_string(k) + ".txt");
-                fs::create_directories(file.parent_path());
-                std::ofstream(file, std::ios::binary) << d.text;
+                const pathrec::Rung& r = pathrec::rung(k);
+                Drive d =
+                    record(t, s, k, {r.engine, r.tyres, r.nitros}, pathrec::driverFor(k, s), work);
                 char row[160];
                 std::snprintf(row, sizeof row, "| %d | %d | %d | %.1f | %.1f | %zu | %d |\n", t, s,
                               k, d.bestLap, d.finalTime / kLaps, d.text.size(), d.wallHits);
                 table << row;
                 std::fputs(row, stdout);
+                if (!d.finished)
+                    problems.push_back("slot " + std::to_string(s) + " kart " + std::to_string(k) +
+                                       " did not finish when recorded");
+                else if (d.wallHits)
+                    problems.push_back("slot " + std::to_string(s) + " kart " + std::to_string(k) +
+                                       " ran onto a wall " + std::to_string(d.wallHits) +
+                                       " times when recorded");
+                else
+                    drives[size_t(s - 2)][size_t(k - 1)] = std::move(d.text);
             }
+        auto traces = pathrec::replayTrack(t, drives, hostsIn(work));
+        std::optional<pathrec::OverlapFigures> overlap;
+        if (overlapMeasurable(slots, karts)) {
+            overlap = pathrec::measureOverlap(traces);
+            std::fprintf(stdout,
+                         "track %d: the computer karts overlap in %.2f%% of race frames, "
+                         "for up to %s\n",
+                         t, 100 * overlap->share(), seconds(overlap->longest).c_str());
+        }
+        for (std::string& f : faults(t, traces, overlap)) problems.push_back(std::move(f));
+        if (!problems.empty()) {
+            for (const std::string& p : problems)
+                std::fprintf(stderr, "pathrec: track %d not written: %s\n", t, p.c_str());
+            ++refused;
+            continue;
+        }
+        for (int s : slots)
+            for (int k : karts) {
+                fs::path file = drivePath(out, t, s, k);
+                std::error_code ec;
+                fs::create_directories(file.parent_path(), ec);
+                std::ofstream to(file, std::ios::binary);
+                to << *drives[size_t(s - 2)][size_t(k - 1)];
+                if (!to.flush()) {
+                    std::fprintf(stderr, "pathrec: cannot write %s\n", file.c_str());
+                    ++unwritten;
+                }
+            }
+    }
     fs::remove_all(work);
     if (!report.empty()) std::ofstream(report) << table.str();
-    return failures ? 1 : 0;
+    if (refused)
+        std::fprintf(stderr, "pathrec: %d track(s) refused; their drives were left as they were\n",
+                     refused);
+    return refused || unwritten ? 1 : 0;
 }
