@@ -29,7 +29,14 @@ void readValue(const brimble::server::NameRules& names, std::string_view value) 
     }
     if (!names.problem(value)) {
         check(!value.empty() && value.find_first_of("',/\"&") == std::string_view::npos);
-        check(!names.key(value).empty());
+        // What is stored is a name too, the same name: NFC once and for all, with the same key.
+        const std::string stored = names.stored(value);
+        check(!names.problem(stored) && names.stored(stored) == stored);
+        check(stored.find_first_of("',/\"&") == std::string::npos);
+        const std::string key = names.key(value);
+        check(!key.empty() && names.key(stored) == key);
+        // The store marks keys with control characters that no name's key may hold.
+        for (const char c : key) check(static_cast<unsigned char>(c) >= 0x20);
     }
 }
 

@@ -3,6 +3,7 @@
 #include <thread>
 
 #include "form.h"
+#include "transaction.h"
 
 namespace brimble::server {
 
@@ -12,39 +13,6 @@ constexpr int kMigrationAttempts = 5;
 constexpr auto kMigrationRetryDelay = std::chrono::milliseconds(200);
 
 enum class Outcome { done, refused, failed };
-
-// Rolls back unless committed, also when an exception leaves the migration, so the connection
-// goes on to the pool outside any transaction.
-class Transaction {
-  public:
-    explicit Transaction(Connection& connection) : connection_(connection) {}
-    ~Transaction() {
-        if (!open_) return;
-        try {
-            connection_.exec("ROLLBACK");
-        } catch (...) {
-            // Nothing better to do in a destructor; the database ends the transaction when
-            // the connection closes.
-        }
-    }
-    Transaction(const Transaction&) = delete;
-    Transaction& operator=(const Transaction&) = delete;
-
-    DbResult begin(std::string_view sql) {
-        DbResult result = connection_.exec(sql);
-        open_ = result.error == DbError::none;
-        return result;
-    }
-    DbResult commit() {
-        DbResult result = connection_.exec("COMMIT");
-        if (result.error == DbError::none) open_ = false;
-        return result;
-    }
-
-  private:
-    Connection& connection_;
-    bool open_ = false;
-};
 
 std::string failure(std::string_view what, const DbResult& result) {
     return std::string(what) + " (" + result.detail + ")";

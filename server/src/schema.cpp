@@ -86,8 +86,17 @@ constexpr std::string_view kVersion1[] = {
     "CREATE INDEX races_board ON races (track, laps, time_tenths, uploaded_at, race_id)",
 };
 
+// Name keys became look-alike keys (names.h), which the store computes: the table names the
+// rule that made the keys in force, and the store re-keys every account when it is not its own.
+// Version 1's keys are lower-cased names.
+constexpr std::string_view kVersion2[] = {
+    "CREATE TABLE name_key_rule (rule TEXT NOT NULL)",
+    "INSERT INTO name_key_rule (rule) VALUES ('lower-case')",
+};
+
 constexpr Migration kMigrations[] = {
     {.version = 1, .statements = kVersion1},
+    {.version = 2, .statements = kVersion2},
 };
 
 }  // namespace

@@ -5,7 +5,7 @@
 // .. DO UPDATE .. WHERE, RETURNING and scalar subqueries.
 //
 // The schema is versioned: schema_version holds the version in force and every start applies the
-// migrations above it, each in its own transaction; a database newer than this program is refused.
+// migrations above it, all in one transaction; a database newer than this program is refused.
 #pragma once
 
 #include <span>

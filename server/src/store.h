@@ -1,18 +1,22 @@
-// What the game server keeps: accounts (a random number below 10^14 and a user name unique
-// ignoring case) and races (each player's best race per track and lap count, with its race file).
-// The store hands out the random account numbers, default names and race ids itself and retries
-// on the rare clash. Every write is one prepared statement in its own transaction, so a call that
+// What the game server keeps: accounts (a random number below 10^14 and a user name no other
+// account's name looks like, see names.h) and races (each player's best race per track and lap
+// count, with its race file). The store hands out the random account numbers, default names and
+// race ids itself and retries on the rare clash. Every write is one prepared statement in its own
+// transaction (the re-keying of upgradeNameKeys is one transaction of many), so a call that
 // returned `ok` is committed. Downloads are served from a RaceCache when they can be. Safe to use
 // from many threads.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "database.h"
+#include "names.h"
 #include "race_cache.h"
 
 namespace brimble::server {
@@ -62,10 +66,12 @@ inline constexpr std::int64_t kAccountIdHigh = 99'999'999'999'999;  // number ru
 
 class Store {
   public:
-    explicit Store(std::unique_ptr<Database> db) : db_(std::move(db)) {}
+    // Brings the name keys up to date (upgradeNameKeys) before anything else.
+    explicit Store(std::unique_ptr<Database> db);
 
     // A new account with a fresh random number and a unique default name.
     StoreResult signUp(std::int64_t now, Account& account);
+    // `key` is NameRules::key(name); the name is kept in its NFC form.
     StoreResult rename(std::int64_t account, std::string_view name, std::string_view key);
     StoreResult accountExists(std::int64_t account);
     // ok with `raceId` set when the upload became the player's listed race.
@@ -75,10 +81,24 @@ class Store {
     StoreResult raceFile(std::int64_t raceId, RaceCache::File& recording);
     StoreResult ping();
 
+    // Gives every account the key of today's rule (NameRules::keyRule) when the database's keys
+    // were made by another: once on a database from before look-alike keys (its keys are
+    // lower-cased names), and again whenever ICU's data changes. All in one transaction, so a
+    // failure changes nothing. Accounts whose names now share a key all keep working: the
+    // earliest created keeps the key, each later one gets the key, U+001F and its account
+    // number, a key no name can have (it can rename to a name of its own). Until this has
+    // succeeded, everything that goes by name keys answers `unavailable` and tries it again.
+    StoreResult upgradeNameKeys();
+
   private:
     StoreResult readPage(const DbResult& result, std::vector<ListedRace>& out);
+    StoreResult keysReady();
+    StoreResult rekey(Connection& connection, const std::string& rule);
 
     std::unique_ptr<Database> db_;
+    NameRules names_;
+    std::mutex rekeying_;
+    std::atomic<bool> keysCurrent_ = false;
     RaceCache cache_;
 };
 

@@ -105,7 +105,16 @@ TEST(Account, ATypedNameIsSentAndStoredCleanedWithItsSpaces) {
     test::LocalServer server;
     Player p(server);
     p.goOnline();
-    p.type(" Sp,ee'dy/ \"Sam\"& ");
+    // Spaces at the ends are sent as typed and refused by the server: shown as a taken name.
+    p.type(" Speedy Sam ");
+    p.update();
+    EXPECT_EQ(p.t.pf().http.sent().back().body,
+              "userid=" + shell::numText(p.userId()) + "&game=User&username= Speedy Sam ");
+    EXPECT_EQ(p.t.alertTitle(), "Username Taken");
+    p.t.pf().alerts.answer(1);
+    p.d.waitMs(400);
+
+    p.type("Sp,ee'dy/  \"Sam\"&");
     // The keyboard's done key only closes the keyboard.
     const size_t sent = p.t.pf().http.sent().size();
     p.d.press("return");
@@ -114,13 +123,13 @@ TEST(Account, ATypedNameIsSentAndStoredCleanedWithItsSpaces) {
     p.update();
 
     EXPECT_EQ(p.t.pf().http.sent().back().body,
-              "userid=" + shell::numText(p.userId()) + "&game=User&username= Speedy Sam ");
-    EXPECT_EQ(p.key("UserName"), " Speedy Sam ");
-    EXPECT_EQ(p.saved("UserName"), " Speedy Sam ");
+              "userid=" + shell::numText(p.userId()) + "&game=User&username=Speedy  Sam");
+    EXPECT_EQ(p.key("UserName"), "Speedy  Sam");
+    EXPECT_EQ(p.saved("UserName"), "Speedy  Sam");
     EXPECT_EQ(p.t.field(), 0u) << "removed before the scene changes";
     p.d.waitMs(400);
     EXPECT_EQ(p.scene(), scene::multi);
-    EXPECT_TRUE(p.d.findByText("Username:  Speedy Sam "));
+    EXPECT_TRUE(p.d.findByText("Username: Speedy  Sam"));
     EXPECT_FALSE(p.t.pf().alerts.visible());
 }
 

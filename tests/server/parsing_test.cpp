@@ -1,9 +1,9 @@
-// The readers under every endpoint: form bodies, numbers, Base64, race files and user names.
+// The readers under every endpoint: form bodies, numbers, Base64 and race files (user names:
+// names_test.cpp).
 #include <gtest/gtest.h>
 
 #include "form.h"
 #include "harness.h"
-#include "names.h"
 #include "race_file.h"
 
 namespace brimble::server {
@@ -92,33 +92,6 @@ TEST(RaceFile, RefusesAnythingElse) {
     const std::string tooLong = test::raceFile(12000);
     ASSERT_GT(tooLong.size(), kMaxRaceFileBytes);
     EXPECT_TRUE(raceFileProblem(tooLong));
-}
-
-TEST(UserNames, NamesTheGameCanShowAreAccepted) {
-    const NameRules rules;
-    for (const char* name : {"Speedy", "A+B%41", "a=b", " lead and trail ", "Zo\xc3\xab",
-                             "\xf0\x9f\x98\x80 kart", "12345678901234567890"}) {
-        EXPECT_FALSE(rules.problem(name)) << name;
-    }
-}
-
-TEST(UserNames, NamesTheGameCouldNotCarryOrShowAreRefused) {
-    const NameRules rules;
-    for (const char* name : {"", "   ", "a'b", "a,b", "a/b", "a\"b", "a&b", "a\tb", "a\x7f",
-                             "123456789012345678901", "\xff", "\xc0\xaf", "\xed\xa0\x80",
-                             "a\xe2\x80\xae"
-                             "b",
-                             "a\xc2\x85"
-                             "b"}) {
-        EXPECT_TRUE(rules.problem(name)) << name;
-    }
-}
-
-TEST(UserNames, KeysIgnoreCaseBeyondAscii) {
-    const NameRules rules;
-    EXPECT_EQ(rules.key("SpEeDy"), rules.key("speedy"));
-    EXPECT_EQ(rules.key("\xc3\x89MILE"), rules.key("\xc3\xa9mile"));  // Émile, émile
-    EXPECT_NE(rules.key("speedy"), rules.key("speedy "));
 }
 
 }  // namespace
