@@ -18,7 +18,11 @@ void BM_TapToShownReply(benchmark::State& state) {
     test::LocalServer server;
     for (int track : {1, 2}) {
         auto player = server.signUp("Track" + std::to_string(track));
-        server.upload(player.account, {.track = track, .laps = 5});
+        // Without its race a track's rows never show the name: every tap would wait it out.
+        if (server.upload(player.account, {.track = track, .laps = 5}).empty()) {
+            state.SkipWithError("the server refused the race");
+            return;
+        }
     }
     test::TestGame t;
     t.game().settings.GameServerBase = server.url();

@@ -11,6 +11,7 @@
 #include "shell/helpers.h"
 #include "shell/scenenames.h"
 #include "support/localserver.h"
+#include "support/races.h"
 #include "support/testgame.h"
 
 namespace brimble::online {
@@ -20,13 +21,19 @@ constexpr const char* kFailed =
     "Error trying to download the race. Ensure you have a active data connection and try "
     "again.";
 
-// A race file of three samples, as "data.txt" holds one.
-const std::string kRaceFile = "1.5,-0.25,270,12,2,0,271.5,13,-0.75,1.25,272,14,/";
+// A real race of track 2, as "data.txt" holds one.
+const test::RealRace& race() {
+    static const test::RealRace race = test::realRace(2, 5, 1);
+    return race;
+}
 
 // Uploads one race the way a player's game does; its id.
 std::string uploadRace(test::LocalServer& server) {
-    std::string id = server.upload(server.signUp().account,
-                                   {.track = 2, .kart = 3, .paint = 2, .raceFile = kRaceFile});
+    std::string id = server.upload(server.signUp().account, {.track = 2,
+                                                             .kart = 3,
+                                                             .time = test::timerText(race().tenths),
+                                                             .paint = 2,
+                                                             .raceFile = race().file});
     EXPECT_NE(id, "") << "the server refused the race";
     return id;
 }
@@ -86,7 +93,7 @@ TEST(Download, WaitsASecondThenHandsTheRaceToTheOnlineRace) {
     const auto& request = dl.t.pf().http.sent().back();
     EXPECT_EQ(request.method, "GET");
     EXPECT_EQ(request.url, server.url() + "/trivane/download.php?RaceID=" + id);
-    EXPECT_EQ(dl.g.OpGame, shell::splitFields(kRaceFile, ','));
+    EXPECT_EQ(dl.g.OpGame, shell::splitFields(race().file, ','));
     EXPECT_EQ(dl.g.OpGame.back(), "/");
     dl.d.waitMs(400);
     EXPECT_EQ(dl.scene(), scene::game2);

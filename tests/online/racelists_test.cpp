@@ -45,18 +45,20 @@ struct Board {
 };
 
 std::string racer(int i) {
-    return "P" + std::to_string(i);
+    // Not `"P" + std::to_string(i)`: GCC 12 at -O3 takes that for an overlapping copy and raises
+    // a false -Wrestrict.
+    return std::string("P").append(std::to_string(i));
 }
 
-// Eleven players on track 3 (5 laps, P1 fastest), ten of them on track 4, five on track 5;
-// "Searcher" has eleven races on tracks 1, 2, 6 and 7 (none on track 6 over 3 laps), "Solo"
-// one race on track 6 over 3 laps.
+// Eleven players on track 3 (5 laps, P1 fastest), ten of them on track 4, five on track 5, at
+// times the server takes for real races there (from 101.5 s); "Searcher" has eleven races on
+// tracks 1, 2, 6 and 7 (none on track 6 over 3 laps), "Solo" one race on track 6 over 3 laps.
 struct SeededBoard : Board {
     std::string soloRace, p2Track4Race;
     SeededBoard() {
         for (int i = 1; i <= 11; ++i) {
             player(racer(i));
-            std::string time = std::to_string(80 + i) + ".5";
+            std::string time = std::to_string(100 + i) + ".5";
             upload(racer(i), {.track = 3,
                               .kart = i % 9 + 1,
                               .time = time,
@@ -73,7 +75,8 @@ struct SeededBoard : Board {
         player("Searcher");
         for (int track : {1, 2, 6, 7})
             for (int laps : {3, 5, 7})
-                if (track != 6 || laps != 3) upload("Searcher", {.track = track, .laps = laps});
+                if (track != 6 || laps != 3)
+                    upload("Searcher", {.track = track, .laps = laps, .time = "150.4"});
         player("Solo");
         soloRace = upload(
             "Solo", {.track = 6, .laps = 3, .kart = 7, .time = "95.3", .side = 2, .paint = 4});
@@ -152,19 +155,20 @@ TEST(TrackList, OpensOnTheStoredTrackAndPagesThroughElevenRaces) {
     EXPECT_EQ(l.lastBody(), "CurrentTrack=3&NumLaps=5&Page=1");
     for (int r = 1; r <= 5; ++r)
         EXPECT_EQ(l.row(r), (std::vector<std::string>{std::to_string(r), racer(r),
-                                                      "1m " + std::to_string(20 + r) + ".5s"}));
+                                                      "1m " + std::to_string(40 + r) + ".5s"}));
     EXPECT_EQ(l.paging(), kForward);
     EXPECT_FALSE(l.t.pf().device.activityIndicator());
 
     l.next();
     EXPECT_EQ(l.lastBody(), "CurrentTrack=3&NumLaps=5&Page=2");
-    EXPECT_EQ(l.row(1), (std::vector<std::string>{"6", "P6", "1m 26.5s"}));
+    EXPECT_EQ(l.row(1), (std::vector<std::string>{"6", "P6", "1m 46.5s"}));
+    ASSERT_FALSE(l.row(5).empty());
     EXPECT_EQ(l.row(5)[0], "10");
     EXPECT_EQ(l.paging(), kBoth) << "11 races: page 2 of 3";
 
     l.last();
     EXPECT_EQ(l.lastBody(), "CurrentTrack=3&NumLaps=5&Page=3");
-    EXPECT_EQ(l.row(1), (std::vector<std::string>{"11", "P11", "1m 31.5s"}));
+    EXPECT_EQ(l.row(1), (std::vector<std::string>{"11", "P11", "1m 51.5s"}));
     for (int r = 2; r <= 5; ++r) EXPECT_TRUE(l.row(r).empty()) << r;
     EXPECT_EQ(l.paging(), kBack);
 
@@ -179,6 +183,7 @@ TEST(TrackList, OpensOnTheStoredTrackAndPagesThroughElevenRaces) {
 
     l.first();
     EXPECT_EQ(l.lastBody(), "CurrentTrack=3&NumLaps=5&Page=1");
+    ASSERT_FALSE(l.row(1).empty());
     EXPECT_EQ(l.row(1)[1], "P1");
     EXPECT_EQ(l.paging(), kForward);
 }
@@ -194,6 +199,7 @@ TEST(TrackList, ThePagingButtonsFollowTheTotal) {
         EXPECT_EQ(l.paging(), c.page1);
         l.next();
         EXPECT_EQ(l.paging(), c.page2);
+        ASSERT_FALSE(l.row(1).empty());
         EXPECT_EQ(l.row(1)[0], c.races > 5 ? "6" : "1");
     }
 }
@@ -205,7 +211,7 @@ TEST(TrackList, ATrackTapAsksForItsFirstPageAndNoRacesHideTheRowsOnly) {
 
     l.trackIcon(4);
     EXPECT_EQ(l.lastBody(), "CurrentTrack=4&NumLaps=5&Page=1");
-    EXPECT_EQ(l.row(1), (std::vector<std::string>{"1", "P1", "1m 21.5s"}));
+    EXPECT_EQ(l.row(1), (std::vector<std::string>{"1", "P1", "1m 41.5s"}));
     EXPECT_EQ(l.paging(), kForward);
     for (int t = 1; t <= 8; ++t)
         EXPECT_EQ(l.d.findByImage("images/track" + std::to_string(t) + "title.png")->alpha,
@@ -240,7 +246,7 @@ TEST(TrackList, AFailedRequestKeepsTheRowsAndPutsThePagingBack) {
     Board board;
     for (int i = 1; i <= 6; ++i) {
         board.player(racer(i));
-        board.upload(racer(i), {.track = 3, .time = std::to_string(80 + i) + ".5"});
+        board.upload(racer(i), {.track = 3, .time = std::to_string(100 + i) + ".5"});
     }
     List l(board, scene::downloadrace, {{"CurrentTrack", 3}});
     l.next();
@@ -252,7 +258,7 @@ TEST(TrackList, AFailedRequestKeepsTheRowsAndPutsThePagingBack) {
     EXPECT_EQ(l.t.alertMessage(), kLoadFailed);
     EXPECT_EQ(l.t.pf().alerts.top()->buttons, std::vector<std::string>{"OK"});
     l.t.pf().alerts.answer(1);
-    EXPECT_EQ(l.row(1), (std::vector<std::string>{"6", "P6", "1m 26.5s"}));
+    EXPECT_EQ(l.row(1), (std::vector<std::string>{"6", "P6", "1m 46.5s"}));
     EXPECT_EQ(l.paging(), kBack);
     EXPECT_FALSE(l.t.pf().device.activityIndicator());
 
@@ -261,6 +267,7 @@ TEST(TrackList, AFailedRequestKeepsTheRowsAndPutsThePagingBack) {
     l.t.game().settings.GameServerBase = board.server.url();
     l.previous();
     EXPECT_EQ(l.lastBody(), "CurrentTrack=3&NumLaps=5&Page=1");
+    ASSERT_FALSE(l.row(1).empty());
     EXPECT_EQ(l.row(1)[1], "P1");
 
     // The icons show the tapped track, the rows still the races of track 3: a pick races
@@ -269,6 +276,7 @@ TEST(TrackList, AFailedRequestKeepsTheRowsAndPutsThePagingBack) {
     l.trackIcon(5);
     EXPECT_EQ(l.t.alertTitle(), "Network Error");
     l.t.pf().alerts.answer(1);
+    ASSERT_FALSE(l.row(1).empty());
     EXPECT_EQ(l.row(1)[1], "P1");
     l.tapRow(1);
     EXPECT_EQ(l.saved("CurrentTrack"), 3);
@@ -307,11 +315,12 @@ TEST(SearchList, NothingIsAskedBeforeTheSearchAndTheNameIsSentCleaned) {
     EXPECT_EQ(l.sent().back().url, l.t.game().settings.GameServerBase + "/trivane/searchraces.php");
     EXPECT_EQ(l.lastBody(), "UserName=Searcher&Page=1");
     EXPECT_EQ(l.t.pf().fields.text(l.t.field()), "Searcher");
-    EXPECT_EQ(l.row(1), (std::vector<std::string>{"Track: 1", "Searcher", "1m 23.4s"}));
+    EXPECT_EQ(l.row(1), (std::vector<std::string>{"Track: 1", "Searcher", "2m 30.4s"}));
     EXPECT_EQ(l.paging(), kForward);
 
     l.last();
     EXPECT_EQ(l.lastBody(), "UserName=Searcher&Page=3");
+    ASSERT_FALSE(l.row(1).empty());
     EXPECT_EQ(l.row(1)[0], "Track: 7");
     EXPECT_TRUE(l.row(2).empty());
 

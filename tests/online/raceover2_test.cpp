@@ -5,6 +5,7 @@
 // leaves them, then builds the screen.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 #include <optional>
 #include <string>
@@ -15,6 +16,7 @@
 #include "shell/helpers.h"
 #include "shell/scenenames.h"
 #include "support/localserver.h"
+#include "support/races.h"
 #include "support/screens.h"
 #include "support/testgame.h"
 
@@ -28,7 +30,6 @@ using platform::Obj;
 
 constexpr double kStartCoins = 1000;  // the first-start balance
 constexpr double kKart = 3, kPaint = 4;
-constexpr const char* kRaceFileText = "-0.2,-0.41,270,1,-0.4,-0.8,270,2,-0.61,-1.2,271.5,3,/";
 
 constexpr const char* kUploading =
     "That is a new personal best online time.\nYour race is being uploaded to our "
@@ -69,8 +70,14 @@ struct OnlineResult {
     }
     std::string userName() { return game.profile().get("UserName")->text(); }
 
-    void writeRaceFile() {
-        std::ofstream(game.pf.device.documents() / "data.txt", std::ios::binary) << kRaceFileText;
+    // What the race leaves in data.txt: a real race of its track, laps and time, driven from
+    // the side other than the opponent's.
+    void writeRaceFile(const Race& r) {
+        const int side = r.sideId.toNumber() == 1 ? 2 : 1;
+        std::ofstream(game.pf.device.documents() / "data.txt", std::ios::binary)
+            << test::realRace(static_cast<int>(r.track), static_cast<int>(r.laps), side,
+                              std::llround(r.finalTime * 10))
+                   .file;
     }
 
     // Builds the screen; the upload, when there is one, is then on its way.
@@ -227,15 +234,16 @@ TEST(RaceOver2, KeepsTheRecordsOfItsOwnLapSlotOnly) {
 TEST(RaceOver2, UploadsANewOnlineBestAtOnceThenOffersTheChallengeMail) {
     OnlineResult s;
     s.signUp();
-    s.writeRaceFile();
     // Faster than the upload but not the best time: uploaded, without a record bonus.
-    s.open({.track = 6,
-            .laps = 3,
-            .finalTime = 299.9,
-            .myTime = 250,
-            .fastestLap = 20,
-            .onlineTime = NoRaceTime,
-            .sideId = "1"});
+    const Race race{.track = 6,
+                    .laps = 3,
+                    .finalTime = 299.9,
+                    .myTime = 250,
+                    .fastestLap = 20,
+                    .onlineTime = NoRaceTime,
+                    .sideId = "1"};
+    s.writeRaceFile(race);
+    s.open(race);
     ASSERT_EQ(s.uploadsSent(), 1);
     EXPECT_FALSE(s.text("New Record Time Bonus: 250"));
 
@@ -309,7 +317,7 @@ TEST(RaceOver2, UploadsNothingWhenTheRaceIsNotANewOnlineBestUnder300Seconds) {
         SCOPED_TRACE(c.name);
         OnlineResult s;
         s.signUp();
-        s.writeRaceFile();
+        s.writeRaceFile(c.race);
         s.open(c.race);
         s.d.frames(2);
         EXPECT_EQ(s.uploadsSent(), 0);
@@ -338,10 +346,11 @@ TEST(RaceOver2, AFailedUploadStoresNothingAndItsRetryGoesThroughTheUploadScreen)
         SCOPED_TRACE(c.name);
         OnlineResult s;
         s.signUp();
-        if (c.fault != Fault::NoRaceFile) s.writeRaceFile();
+        const Race race{.track = 1, .laps = 7, .finalTime = 180.2, .onlineTime = 190};
+        if (c.fault != Fault::NoRaceFile) s.writeRaceFile(race);
         if (c.fault == Fault::UnknownAccount) s.game.profile().set("UserID", 12345678901234.0);
         if (c.fault == Fault::ServerGone) s.server.stop();
-        s.open({.track = 1, .laps = 7, .finalTime = 180.2, .onlineTime = 190});
+        s.open(race);
         ASSERT_TRUE(s.text(kUploading));
         s.d.frames(2);
         ASSERT_TRUE(s.text(kFailed)) << s.d.dump(s.screen);
@@ -372,8 +381,9 @@ TEST(RaceOver2, AFailedUploadStoresNothingAndItsRetryGoesThroughTheUploadScreen)
 TEST(RaceOver2, TheBackKeyLeavesDuringTheUploadAndTheUploadStillCounts) {
     OnlineResult s;
     s.signUp();
-    s.writeRaceFile();
-    s.open({.track = 8, .laps = 5, .finalTime = 120.5});
+    const Race race{.track = 8, .laps = 5, .finalTime = 120.5};
+    s.writeRaceFile(race);
+    s.open(race);
     ASSERT_TRUE(s.text(kUploading));
     Obj message = s.text(kUploading);
     s.d.press("escape");  // the reply arrives in the same frame

@@ -3,6 +3,7 @@
 // (complete with the challenge mail, error with its retry, the 300-second notice).
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 #include <optional>
 #include <string>
@@ -13,6 +14,7 @@
 #include "shell/helpers.h"
 #include "shell/scenenames.h"
 #include "support/localserver.h"
+#include "support/races.h"
 #include "support/testgame.h"
 
 namespace brimble::online {
@@ -21,17 +23,25 @@ namespace {
 using frontend::NoRaceTime;
 using frontend::timeKey;
 
-constexpr const char* kRaceFileText = "1.5,-0.42,270,3,0,0,270.5,4,-2.25,0.01,630.99,12,/";
 constexpr double kUnknownAccount = 999999;
 
 // A finished race as the race scene leaves it, and the profile around it.
 struct Race {
     shell::PlayMode session = shell::OnlineCreate;
     double track = 3, laps = 7, kart = 2, paint = 4;
-    double finalTime = 83.4;
+    double finalTime = 130.4;
     platform::Value sideId = 1;
     bool writesFile = true;  // data.txt holds the race
 };
+
+// What data.txt holds after the race: a real race of its track, laps and time, from the side the
+// game sends with it (the other side of the opponent's on side 1 in a challenge).
+std::string raceFile(const Race& r) {
+    const bool otherSide = r.session == shell::OnlineChallenge && r.sideId.toNumber() == 1;
+    return test::realRace(static_cast<int>(r.track), static_cast<int>(r.laps), otherSide ? 2 : 1,
+                          std::llround(r.finalTime * 10))
+        .file;
+}
 
 // A fresh game pointed at the server, on the screen before an upload.
 struct Player {
@@ -88,8 +98,7 @@ struct Player {
         g.WriteFile = r.writesFile;
         g.SideID = r.sideId;
         if (r.writesFile) {
-            std::ofstream(game.pf.device.documents() / "data.txt", std::ios::binary)
-                << kRaceFileText;
+            std::ofstream(game.pf.device.documents() / "data.txt", std::ios::binary) << raceFile(r);
         }
     }
 
@@ -132,28 +141,28 @@ TEST_F(Upload, ACreatedRaceIsSentWhileTheIdleTimerIsOffAndThenLeadsTheTracksLead
     EXPECT_FALSE(p.game.pf.device.idleTimer());
     EXPECT_TRUE(p.game.pf.device.activityIndicator());
     EXPECT_EQ(p.lastUpload(),
-              "image_file=" + platform::base64(kRaceFileText) +
+              "image_file=" + platform::base64(raceFile(race)) +
                   "&image_filename=data.txt&game=Race&userid=" + shell::numText(account) +
-                  "&track=3&numlaps=7&kart=2&timer=83.4&startside=1&carcolor=4");
+                  "&track=3&numlaps=7&kart=2&timer=130.4&startside=1&carcolor=4");
     p.d.press("escape");  // the back key waits with the screen
     p.d.waitMs(1000);
 
     EXPECT_EQ(p.current(), scene::uploadcomplete);
     EXPECT_TRUE(p.game.pf.device.idleTimer());
     EXPECT_FALSE(p.game.pf.device.activityIndicator());
-    EXPECT_EQ(p.stored("MyTimes", race), 83.4) << "a created race is a best time";
-    EXPECT_EQ(p.stored("OnlineTimes", race), 83.4);
+    EXPECT_EQ(p.stored("MyTimes", race), 130.4) << "a created race is a best time";
+    EXPECT_EQ(p.stored("OnlineTimes", race), 130.4);
     EXPECT_EQ(p.stored("OnlineTimes", {.laps = 5}), NoRaceTime) << "only its own lap slot";
 
     auto board = readRaceList(p.ask(kGetRaces, "CurrentTrack=3&NumLaps=7&Page=1"));
     ASSERT_EQ(board.size(), 1u);
     const RaceEntry& entry = board[0];
     EXPECT_EQ(entry.userName, p.game.profile().get("UserName")->text());
-    EXPECT_EQ(entry.time, "83.4");
+    EXPECT_EQ(entry.time, "130.4");
     EXPECT_EQ(entry.kart, "2");
     EXPECT_EQ(entry.side, "1");
     EXPECT_EQ(entry.paint, "4");
-    EXPECT_EQ(p.download(entry.raceId), kRaceFileText) << "the file arrives byte for byte";
+    EXPECT_EQ(p.download(entry.raceId), raceFile(race)) << "the file arrives byte for byte";
 }
 
 TEST_F(Upload, ASinglePlayerRaceIsSentUnderItsOwnLapCountAndStoredOnSuccess) {
@@ -235,7 +244,7 @@ TEST_F(Upload, AFailedUploadStoresNothingAndOffersARetry) {
         EXPECT_EQ(p.uploadsSent(), c.fault == Fault::NoRaceFile ? 0u : 1u);
         EXPECT_EQ(p.stored("OnlineTimes", c.race), NoRaceTime);
         EXPECT_EQ(p.stored("MyTimes", c.race),
-                  c.race.session == shell::OnlineCreate ? 83.4 : NoRaceTime);
+                  c.race.session == shell::OnlineCreate ? 130.4 : NoRaceTime);
         EXPECT_TRUE(p.game.pf.device.idleTimer());
         EXPECT_FALSE(p.game.pf.device.activityIndicator());
         if (c.fault == Fault::ServerGone) {
@@ -258,7 +267,7 @@ TEST_F(Upload, TryAgainRepeatsTheWholeUploadAndTheMenuButtonLeavesTheFlow) {
     ASSERT_TRUE(p.d.tapOn(p.d.findByImage("images/buttry.png")));
     p.d.waitMs(1500);
     EXPECT_EQ(p.current(), scene::uploadcomplete);
-    EXPECT_EQ(p.stored("OnlineTimes", race), 83.4);
+    EXPECT_EQ(p.stored("OnlineTimes", race), 130.4);
 
     struct Case {
         const char* screen;

@@ -4,6 +4,7 @@
 #include <libpq-fe.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <random>
@@ -128,8 +129,28 @@ RunningServer::~RunningServer() {
     thread_.join();
 }
 
+namespace {
+
+RealRace builtRace(const Upload& upload) {
+    return realRace(upload.track, upload.laps, upload.startSide,
+                    brimble::test::timerTenths(upload.timer).value_or(0), upload.seed);
+}
+
+}  // namespace
+
+std::string uploadedFile(const Upload& upload) {
+    return upload.raceFile.empty() ? builtRace(upload).file : upload.raceFile;
+}
+
 Fields uploadFields(const Upload& upload) {
-    const std::string file = upload.raceFile.empty() ? raceFile(60) : upload.raceFile;
+    std::string file = upload.raceFile, timer = upload.timer;
+    if (file.empty()) {
+        const RealRace race = builtRace(upload);
+        file = race.file;
+        if (timer.empty()) timer = timerText(race.tenths);
+    } else if (timer.empty()) {
+        timer = "83.4";
+    }
     return {{"image_file", base64(file)},
             {"image_filename", "data.txt"},
             {"game", "Race"},
@@ -137,7 +158,7 @@ Fields uploadFields(const Upload& upload) {
             {"track", std::to_string(upload.track)},
             {"numlaps", std::to_string(upload.laps)},
             {"kart", std::to_string(upload.kart)},
-            {"timer", upload.timer},
+            {"timer", timer},
             {"startside", std::to_string(upload.startSide)},
             {"carcolor", std::to_string(upload.paint)}};
 }
@@ -177,7 +198,10 @@ std::string raceFile(int samples, int seed) {
     for (int i = 0; i < samples; ++i) {
         const int n = i + seed * 7;
         text += std::to_string(n % 9 - 4) + "." + std::to_string(n % 100) + ",";
-        text += "-" + std::to_string(n % 5) + ".5,";
+        // Appended piece by piece: GCC 12 at -O3 takes `"-" + std::to_string(...)` for an
+        // overlapping copy and raises a false -Wrestrict.
+        text += '-';
+        text += std::to_string(n % 5) + ".5,";
         text += std::to_string(270 + n) + ".25,";
         text += std::to_string(n % 12) + ",";
     }

@@ -14,6 +14,7 @@
 
 #include "http_server.h"
 #include "log.h"
+#include "support/races.h"
 
 namespace brimble::server::test {
 
@@ -71,21 +72,32 @@ class RunningServer {
     std::thread thread_;
 };
 
+// The race files of the game's tests serve the server's too.
+using brimble::test::CommittedDrive;
+using brimble::test::committedDrive;
+using brimble::test::RealRace;
+using brimble::test::realRace;
+using brimble::test::timerText;
+
 // The game's request bodies, fields in the game's order.
 struct Upload {
     std::string account;
     int track = 1;
     int laps = 5;
     int kart = 1;
-    std::string timer = "83.4";
-    int startSide = 1;
+    std::string timer;  // empty: the time the race took ("83.4" with a raceFile)
+    int startSide = 2;  // the drives' own: from side 1 a race is 3.9 s slower
     int paint = 1;
-    std::string raceFile;  // empty: a small well-formed race
+    // Empty: realRace(track, laps, startSide, the timer's tenths, seed).
+    std::string raceFile;
+    int seed = 0;
 };
 
 using Fields = std::vector<std::pair<std::string, std::string>>;
 
 Fields uploadFields(const Upload& upload);
+// The race file uploadFields sends.
+std::string uploadedFile(const Upload& upload);
 std::string joinFields(const Fields& fields);
 std::string uploadBody(const Upload& upload);
 std::string signUpBody();
@@ -93,7 +105,8 @@ std::string renameBody(const std::string& account, const std::string& name);
 std::string trackListBody(int track, int laps, int page);
 std::string searchBody(const std::string& name, int page);
 
-// A well-formed race file of `samples` samples, different for different seeds.
+// A well-formed race file of `samples` samples, different for different seeds. No kart can
+// drive it: uploads of it are refused.
 std::string raceFile(int samples, int seed = 0);
 std::string base64(const std::string& bytes);
 

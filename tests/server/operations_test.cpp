@@ -85,7 +85,7 @@ TEST_F(Logs, NeverCarryAnAccountNumberOrARaceFile) {
     ServerConfig config{.port = 0, .database = db_->address(), .workers = kTestWorkers};
     config.rates.enabled = false;
     std::string why;
-    const std::string file = raceFile(80, 4);
+    const std::string file = uploadedFile({.seed = 4});
     std::string account;
     {
         const auto server = RunningServer::start(config, log, why);
@@ -95,8 +95,9 @@ TEST_F(Logs, NeverCarryAnAccountNumberOrARaceFile) {
         server->post("/trivane/updatename.php", renameBody(account, "Quiet"));
         server->post("/trivane/updatename.php", renameBody(account, "bad,name"));
         const std::string stored =
-            server->post("/trivane/create.php", uploadBody({.account = account, .raceFile = file}))
-                .body;
+            server->post("/trivane/create.php", uploadBody({.account = account, .seed = 4})).body;
+        EXPECT_THAT(stored, ::testing::StartsWith("stored,"))
+            << "a stored race: the server had the file to log";
         server->post("/trivane/create.php", uploadBody({.account = account, .kart = 0}));
         server->get("/trivane/download.php?RaceID=" + stored.substr(7));
     }
@@ -226,7 +227,8 @@ TEST_F(Shutdown, SigtermLosesNoAcknowledgedUpload) {
             });
         }
         const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (acknowledged < kAcknowledgedBeforeStop && std::chrono::steady_clock::now() < giveUp) {
+        while (acknowledged < kAcknowledgedBeforeStop &&
+               std::chrono::steady_clock::now() < giveUp) {
             std::this_thread::yield();
         }
         EXPECT_GE(acknowledged, kAcknowledgedBeforeStop) << "uploads stopped being acknowledged";

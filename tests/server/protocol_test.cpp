@@ -103,7 +103,7 @@ TEST_P(GameServerTest, SignUpGivesASecretAccountNumberAndAUniqueDefaultName) {
 
 TEST_P(GameServerTest, NamesAreStoredListedAndSearchedExactlyAsTyped) {
     for (const std::string name :
-         {"A+B%41", "a=b", " lead and trail ", "Zo\xc3\xab", "\xf0\x9f\x98\x80 kart"}) {
+         {"A+B%41", "a=b", "inner  spaces kept", "Zo\xc3\xab", "\xf0\x9f\x98\x80 kart"}) {
         const NewAccount account = signUpAs(name);
         upload({.account = account.id, .track = 6});
         const auto found = records(search(name));
@@ -128,10 +128,10 @@ TEST_P(GameServerTest, NamesAreUniqueIgnoringCase) {
 TEST_P(GameServerTest, RefusedNamesChangeNothing) {
     const NewAccount account = signUp();
     upload({.account = account.id});
-    for (const std::string name :
-         {"", "   ", "a'b", "a,b", "a/b", "a\"b", "a&b", "a\tb", "123456789012345678901", "\xff",
-          "a\xe2\x80\xae"
-          "b"}) {
+    for (const std::string name : {"", "   ", " lead and trail ", "a'b", "a,b", "a/b", "a\"b",
+                                   "a&b", "a\tb", "123456789012345678901", "\xff",
+                                   "a\xe2\x80\xae"
+                                   "b"}) {
         const HttpReply reply = post("/trivane/updatename.php", renameBody(account.id, name));
         EXPECT_GE(reply.status, 400) << name;
         EXPECT_LT(reply.status, 500) << name;
@@ -183,7 +183,7 @@ TEST_P(GameServerTest, ARecordCarriesEveryFieldOfTheUpload) {
 TEST_P(GameServerTest, TimesAreListedAsTheGameWroteThem) {
     const NewAccount account = signUp();
     for (const auto& [sent, listed] : std::vector<std::pair<std::string, std::string>>{
-             {"300", "300"}, {"90", "90"}, {"83.4", "83.4"}, {"0.1", "0.1"}}) {
+             {"300", "300"}, {"90", "90"}, {"83.4", "83.4"}, {"70.1", "70.1"}}) {
         upload({.account = account.id, .timer = sent});
         EXPECT_EQ(records(trackList(1, 5))[0][2], listed) << sent;
     }
@@ -270,8 +270,9 @@ TEST_P(GameServerTest, UserSearchPagesLikeTrackLists) {
 
 TEST_P(GameServerTest, DownloadGivesTheRaceFileExactlyAsUploaded) {
     const NewAccount account = signUp();
-    const std::string file = raceFile(1500, 3);  // about the size of a real race
-    const std::string stored = upload({.account = account.id, .raceFile = file});
+    const Upload race{.account = account.id, .seed = 3};
+    const std::string file = uploadedFile(race);
+    const std::string stored = upload(race);
     const HttpReply reply = server_->get("/trivane/download.php?RaceID=" + stored.substr(7));
     EXPECT_EQ(reply.status, 200);
     EXPECT_TRUE(reply.body == file) << "downloaded " << reply.body.size() << " bytes of "
@@ -387,7 +388,7 @@ TEST_P(GameServerTest, ParallelUploadsAndListingsAllLand) {
                     post("/trivane/create.php", uploadBody({.account = account.id,
                                                             .track = track,
                                                             .laps = 7,
-                                                            .timer = std::to_string(60 + p)}));
+                                                            .timer = std::to_string(200 + p)}));
                 if (up.status != 200) ++badLists;
                 const std::string list = trackList(track, 7);
                 if (list == "NAN") continue;
@@ -403,14 +404,15 @@ TEST_P(GameServerTest, ParallelUploadsAndListingsAllLand) {
         const auto listed = records(trackList(track, 7));
         ASSERT_EQ(listed.size(), 5u);
         EXPECT_EQ(listed[0][8], std::to_string(kPlayers));
-        EXPECT_EQ(listed[0][2], "60");
+        EXPECT_EQ(listed[0][2], "200");
     }
 }
 
 TEST_P(GameServerTest, RestartKeepsEverything) {
     const NewAccount account = signUpAs("Survivor");
-    const std::string file = raceFile(200, 9);
-    const std::string stored = upload({.account = account.id, .track = 3, .raceFile = file});
+    const Upload race{.account = account.id, .track = 3, .seed = 9};
+    const std::string file = uploadedFile(race);
+    const std::string stored = upload(race);
     const std::string before = search("Survivor");
 
     restart();

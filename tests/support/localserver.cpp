@@ -1,5 +1,7 @@
 #include "support/localserver.h"
 
+#include "support/races.h"
+
 #include "online/protocol.h"
 #include "platform/base64.h"
 
@@ -122,10 +124,11 @@ LocalServer::Player LocalServer::signUp(const std::string& name) {
 }
 
 std::string LocalServer::upload(const std::string& account, const Race& r) {
-    std::string file = r.raceFile;
+    std::string file = r.raceFile, time = r.time;
     if (file.empty()) {
-        for (int i = 0; i < 60; ++i) file += "1.5,-0.25,270,12,";
-        file += "/";
+        const RealRace race = realRace(r.track, r.laps, r.side, timerTenths(r.time).value_or(0));
+        file = race.file;
+        if (time.empty()) time = timerText(race.tenths);
     }
     std::string reply =
         post(online::kCreate, online::formBody({{"image_file", platform::base64(file)},
@@ -135,7 +138,7 @@ std::string LocalServer::upload(const std::string& account, const Race& r) {
                                                 {"track", r.track},
                                                 {"numlaps", r.laps},
                                                 {"kart", r.kart},
-                                                {"timer", r.time},
+                                                {"timer", time},
                                                 {"startside", r.side},
                                                 {"carcolor", r.paint}}));
     if (reply.rfind("stored,", 0) != 0) return "";

@@ -43,9 +43,11 @@ class LocalServer {
     Player signUp(const std::string& name = "");
     struct Race {
         int track = 1, laps = 5, kart = 1;
-        std::string time = "83.4";
+        std::string time;  // empty: the time the race took
         int side = 1, paint = 1;
-        std::string raceFile;  // empty: a short well-formed race
+        // Empty: a real race of the track, laps and side, taking the time when that is slower
+        // than the race can be (races.h).
+        std::string raceFile;
     };
     // Uploads a race for the account; the new race's id ("" when refused).
     std::string upload(const std::string& account, const Race& race);
