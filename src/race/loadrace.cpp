@@ -29,6 +29,15 @@ void drawOpponents(shell::Game& game, int playerKart) {
     game.g.OpKart4 = drawn[2];
 }
 
+void createPath(shell::Globals& g, int track, int slot, int kart) {
+    std::string* into = slot == 2   ? &g.Path2
+                        : slot == 3 ? &g.Path3
+                        : slot == 4 ? &g.Path4
+                                    : nullptr;
+    if (!into) return;
+    if (auto text = trackdata::trackPaths(track).drive(slot, kart)) *into = std::move(*text);
+}
+
 void LoadRaceScene::build(shell::Obj group) {
     auto& d = display();
     auto& g = game.g;
@@ -47,11 +56,10 @@ void LoadRaceScene::build(shell::Obj group) {
         g.OpGame3.clear();
         g.OpGame4.clear();
         if (game.playMode() == shell::SingleRace) {
-            trackdata::PathModule paths =
-                trackdata::trackPaths(static_cast<int>(game.profileNumber("CurrentTrack", 1)));
-            paths.CreatePath2(g, g.OpKart2);
-            paths.CreatePath3(g, g.OpKart3);
-            paths.CreatePath4(g, g.OpKart4);
+            const int track = static_cast<int>(game.profileNumber("CurrentTrack", 1));
+            createPath(g, track, 2, g.OpKart2);
+            createPath(g, track, 3, g.OpKart3);
+            createPath(g, track, 4, g.OpKart4);
             g.OpGame2 = shell::splitFields(g.Path2, ',');
             g.OpGame3 = shell::splitFields(g.Path3, ',');
             g.OpGame4 = shell::splitFields(g.Path4, ',');

@@ -22,4 +22,8 @@ class LoadRaceScene : public shell::GameScene {
 // Draws the three opponents for a player on `playerKart`: OpKart2, OpKart3, OpKart4.
 void drawOpponents(shell::Game& game, int playerKart);
 
+// The game's CreatePath2/3/4: Path2, Path3 or Path4 (by `slot`) takes the recorded drive of
+// `kart` from that grid slot of `track`; a kart, slot or track without a drive leaves it.
+void createPath(shell::Globals& g, int track, int slot, int kart);
+
 }  // namespace brimble::race

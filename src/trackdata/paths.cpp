@@ -26,10 +26,6 @@ std::optional<std::string> PathModule::drive(int slot, int kart) const {
     return text.str();
 }
 
-void PathModule::create(std::string& into, int slot, int kart) const {
-    if (auto text = drive(slot, kart)) into = std::move(*text);
-}
-
 PathModule trackPaths(int track) {
     return {track};
 }

@@ -1,25 +1,17 @@
 // The computer karts' recorded drives: per track, grid slot 2 to 4 and kart 1 to 8, one race
-// recording in data/paths/track<N>/slot<S>_kart<K>.txt. CreatePath2/3/4 set the global Path2,
-// Path3 or Path4 to the drive of kart k from that slot; any other kart number leaves it.
+// recording in data/paths/track<N>/slot<S>_kart<K>.txt. The module hands out the text; the race
+// stores it into the game's globals (race::createPath).
 #pragma once
 
 #include <optional>
 #include <string>
 
-#include "shell/game.h"
-
 namespace brimble::trackdata {
 
 struct PathModule {
     int track;
-    void CreatePath2(shell::Globals& g, int kart) const { create(g.Path2, 2, kart); }
-    void CreatePath3(shell::Globals& g, int kart) const { create(g.Path3, 3, kart); }
-    void CreatePath4(shell::Globals& g, int kart) const { create(g.Path4, 4, kart); }
     // The drive text, or nothing when the kart, slot or track has none.
     std::optional<std::string> drive(int slot, int kart) const;
-
-  private:
-    void create(std::string& into, int slot, int kart) const;
 };
 
 PathModule trackPaths(int track);

@@ -76,13 +76,22 @@ TEST(LoadRace, ASingleRaceSplitsTheDrivesAndLetsTheTextsGo) {
 }
 
 TEST(DriveModules, CreatePathSetsOnlyItsGlobalAndOnlyForKarts1To8) {
+    for (int slot : {2, 3, 4}) {
+        shell::Globals g;
+        g.Path2 = "keep2";
+        g.Path3 = "keep3";
+        g.Path4 = "keep4";
+        race::createPath(g, 6, slot, 5);
+        const auto drive = trackdata::trackPaths(6).drive(slot, 5);
+        ASSERT_TRUE(drive);
+        const std::string* paths[] = {&g.Path2, &g.Path3, &g.Path4};
+        for (int other : {2, 3, 4}) {
+            const std::string want = other == slot ? *drive : "keep" + std::to_string(other);
+            EXPECT_EQ(*paths[other - 2], want) << "Path" << other << " after slot " << slot;
+        }
+    }
     shell::Globals g;
     g.Path2 = "keep2";
-    g.Path4 = "keep4";
-    race::createPath(g, 6, 3, 5);
-    EXPECT_EQ(g.Path2, "keep2");
-    EXPECT_EQ(g.Path4, "keep4");
-    EXPECT_FALSE(g.Path3.empty());
     for (int k : {0, 9, -1}) {
         race::createPath(g, 6, 2, k);
         EXPECT_EQ(g.Path2, "keep2") << "kart " << k;
