@@ -7,6 +7,7 @@
 
 #include <CLI/CLI.hpp>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <thread>
 
@@ -27,6 +28,20 @@ std::string defaultDatabase() {
         folder = std::string(home && *home ? home : ".") + "/.local/share";
     }
     return "sqlite:" + folder + "/brimble/brimble-server.sqlite";
+}
+
+// An installed server (<prefix>/bin/brimble-server) checks uploads against the tracks installed
+// with it in <prefix>/share/brimble/tracks, whatever folder it is started from.
+std::string defaultTracks() {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    if (!ec) {
+        const fs::path installed =
+            (exe.parent_path() / BRIMBLE_SHARE_FROM_BIN / "tracks").lexically_normal();
+        if (fs::is_directory(installed, ec)) return installed.string();
+    }
+    return ServerConfig{}.tracks;
 }
 
 // "HOST:PORT", with IPv6 hosts in brackets: "[::1]:8080".
@@ -70,7 +85,7 @@ int main(int argc, char** argv) {
     std::string levelText = "info";
     bool noRateLimits = false;
     bool trustForwardedFor = false;
-    std::string tracks = ServerConfig{}.tracks;
+    std::string tracks = defaultTracks();
     app.add_option("--listen", listen,
                    "HOST:PORT to serve on; [::1]:PORT for IPv6, port 0 picks one")
         ->capture_default_str();

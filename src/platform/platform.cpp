@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 
 namespace brimble::platform {
@@ -16,14 +17,32 @@ fs::path defaultDataDir() {
     return fs::current_path() / "brimble-data";
 }
 
+namespace {
+bool inside(const fs::path& path, const fs::path& folder) {
+    std::error_code ec;
+    const fs::path root = fs::weakly_canonical(folder, ec);
+    if (ec) return false;
+    const fs::path rest = path.lexically_relative(root);
+    return !rest.empty() && *rest.begin() != "..";
+}
+}  // namespace
+
+// An installed game (<prefix>/bin/brimble) reads <prefix>/share/brimble, from whatever folder it
+// is started. The build's asset folder serves only programs inside the build tree: an installed
+// game must never quietly depend on the tree it was built in.
 fs::path defaultAssetDir() {
     std::error_code ec;
-    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-    if (!ec) {
-        fs::path beside = exe.parent_path() / "assets";
-        if (fs::is_directory(beside, ec)) return beside;
-    }
-    return fs::path(BRIMBLE_ASSET_DIR);
+    const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    if (ec) return fs::path(BRIMBLE_ASSET_DIR);
+    const fs::path bin = exe.parent_path();
+    if (fs::path beside = bin / "assets"; fs::is_directory(beside, ec)) return beside;
+    const fs::path installed = (bin / BRIMBLE_SHARE_FROM_BIN).lexically_normal();
+    if (fs::is_directory(installed / "images", ec)) return installed;
+    if (inside(exe, BRIMBLE_BUILD_DIR)) return fs::path(BRIMBLE_ASSET_DIR);
+    // Without its pictures the game would run with blank screens: say why.
+    std::fprintf(stderr, "brimble: no pictures in %s (give the asset folder with --assets)\n",
+                 installed.c_str());
+    return installed;
 }
 
 namespace {

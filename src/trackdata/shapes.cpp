@@ -1,13 +1,15 @@
-// The loaders read data/tracks/track<N>.json (BRIMBLE_DATA_DIR at run time when set, else the
-// build's data folder). Each file is parsed once per process; every loader call still builds a
-// fresh set from the parsed numbers. A missing or malformed file leaves its track empty, with
-// one line on stderr, rather than stopping the game.
+// The loaders read tracks/track<N>.json in dataDir() (BRIMBLE_DATA_DIR at run time when set, else
+// the installed game's share/brimble, or the source tree's data/ for programs in the build
+// tree). Each file is parsed once per process; every loader call still builds a fresh set from
+// the parsed numbers. A missing or malformed file leaves its track empty, with one line on
+// stderr, rather than stopping the game.
 #include "trackdata/shapes.h"
 
 #include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 
@@ -115,9 +117,22 @@ TrackData readTrackData(const std::string& path) {
     return d;
 }
 
+// An installed game (<prefix>/bin/brimble) reads <prefix>/share/brimble, from whatever folder it
+// is started; the source tree's data/ serves only programs inside the build tree, so an
+// installed game never quietly reads the tree it was built from.
 std::string dataDir() {
+    namespace fs = std::filesystem;
     const char* env = std::getenv("BRIMBLE_DATA_DIR");
-    return env && *env ? env : BRIMBLE_DATA_DIR;
+    if (env && *env) return env;
+    std::error_code ec;
+    const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    if (ec) return BRIMBLE_DATA_DIR;
+    const fs::path installed = (exe.parent_path() / BRIMBLE_SHARE_FROM_BIN).lexically_normal();
+    if (fs::is_directory(installed / "tracks", ec)) return installed.string();
+    const fs::path build = fs::weakly_canonical(BRIMBLE_BUILD_DIR, ec);
+    const fs::path rest = exe.lexically_relative(build);
+    if (!ec && !rest.empty() && *rest.begin() != "..") return BRIMBLE_DATA_DIR;
+    return installed.string();
 }
 
 const std::vector<ShapeFixture>& ShapeSet::get(const std::string& name) const {
