@@ -180,8 +180,9 @@ int main(int argc, char** argv) {
     driver.addAction("drive", [&platform](const std::vector<std::string>& args, std::string& why) {
         std::optional<double> seconds = 600;
         if (args.size() == 1) seconds = pf::parseNumber(args[0]);
-        if (args.size() > 1 || !seconds || *seconds <= 0) {
-            why = "expected: drive [SECONDS]";
+        if (args.size() > 1 || !seconds || !(*seconds > 0 && *seconds <= kMaxSeconds)) {
+            why = "expected: drive [SECONDS], more than 0 and at most " +
+                  brimble::shell::numText(kMaxSeconds) + " seconds";
             return false;
         }
         brimble::race::driveRaceToEnd(platform, static_cast<int>(*seconds * 30));

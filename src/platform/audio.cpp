@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <utility>
 
 #include "platform/audio_channels.h"
 
@@ -180,13 +181,20 @@ SilentAudio::SilentAudio(std::filesystem::path assetDir) : impl_(std::make_uniqu
 
 SilentAudio::~SilentAudio() = default;
 
+void SilentAudio::record(AudioCall call) {
+    // Dropped a half at a time, so a call costs no more than a push on average.
+    if (log_.size() >= 2 * kLogKept)
+        log_.erase(log_.begin(), log_.end() - static_cast<std::ptrdiff_t>(kLogKept));
+    log_.push_back(std::move(call));
+}
+
 Sound SilentAudio::loadSound(const std::string& file) {
-    log_.push_back({.op = "load", .file = file});
+    record({.op = "load", .file = file});
     return impl_->load(file);
 }
 
 Sound SilentAudio::loadStream(const std::string& file) {
-    log_.push_back({.op = "loadStream", .file = file});
+    record({.op = "loadStream", .file = file});
     return impl_->load(file);
 }
 
@@ -197,11 +205,11 @@ int SilentAudio::play(Sound sound, const PlayOptions& options) {
     if (ch == 0) return 0;
     std::vector<Owed> owed;
     impl_->book.start(ch, sound.id, options, owed);
-    log_.push_back({.op = "play",
-                    .file = loaded->file,
-                    .channel = ch,
-                    .loops = impl_->book.loops(ch),
-                    .value = options.fadeInMs});
+    record({.op = "play",
+            .file = loaded->file,
+            .channel = ch,
+            .loops = impl_->book.loops(ch),
+            .value = options.fadeInMs});
     pay(owed);
     return ch;
 }
@@ -210,7 +218,7 @@ void SilentAudio::stop(int channel) {
     assert((channel == 0 || ChannelBook::valid(channel)) &&
            "stop: channel must be 0 (every channel) or 1..32");
     if (channel != 0 && !ChannelBook::valid(channel)) return;
-    log_.push_back({.op = "stop", .channel = channel});
+    record({.op = "stop", .channel = channel});
     std::vector<Owed> owed;
     for (int ch = 1; ch <= kChannels; ++ch)
         if (channel == 0 || ch == channel) impl_->book.end(ch, false, owed);
@@ -223,7 +231,7 @@ void SilentAudio::setVolume(double volume, int channel) {
     if ((channel != 0 && !ChannelBook::valid(channel)) || !volumeArgOk(volume)) return;
     volume = clampVolume(volume);
     impl_->book.setVolume(channel, volume);
-    log_.push_back({.op = "volume", .channel = channel, .value = volume});
+    record({.op = "volume", .channel = channel, .value = volume});
 }
 
 double SilentAudio::volume(int channel) const {
@@ -245,7 +253,7 @@ void SilentAudio::setPitch(int channel, double pitch) {
     assert(ChannelBook::valid(channel) && "setPitch: channel must be 1..32");
     if (!ChannelBook::valid(channel) || !pitchArgOk(pitch)) return;
     impl_->book.setPitch(channel, pitch);
-    log_.push_back({.op = "pitch", .channel = channel, .value = pitch});
+    record({.op = "pitch", .channel = channel, .value = pitch});
 }
 
 double SilentAudio::pitch(int channel) const {

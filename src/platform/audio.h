@@ -1,7 +1,7 @@
 // Audio: numbered channels 1 to 32 with their own volume, sounds played once or looping with
 // an optional fade-in, "any free channel", the pitch of a playing source, and one streamed
-// music source. Two backends: OpenAL Soft for play, and a silent one that records every call
-// (and keeps channels busy for the length of their sound) for tests and headless runs.
+// music source. Two backends: OpenAL Soft for play, and a silent one that records its recent
+// calls (and keeps channels busy for the length of their sound) for tests and headless runs.
 // A sound file that is missing or unreadable gives a null Sound, and playing it does nothing.
 #pragma once
 
@@ -78,11 +78,15 @@ class SilentAudio : public Audio {
     void update(double frameMs) override;
     void dropOwner(Owner owner) override;
 
+    // The most recent calls, oldest first: at least the last kLogKept of them. A race sets the
+    // engine's pitch every frame, so a log of every call would grow for as long as the run.
+    static constexpr size_t kLogKept = 10000;
     const std::vector<AudioCall>& log() const { return log_; }
     void clearLog() { log_.clear(); }
     double pitch(int channel) const;
 
   private:
+    void record(AudioCall call);
     struct Impl;
     std::unique_ptr<Impl> impl_;
     std::vector<AudioCall> log_;

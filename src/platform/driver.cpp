@@ -4,6 +4,8 @@
 #include <array>
 #include <cctype>
 #include <cmath>
+#include <cstring>
+#include <fstream>
 #include <sstream>
 #include <string_view>
 
@@ -25,6 +27,17 @@ constexpr double kMaxWaitMs = 3600000;
 // A screenshot side beyond this is a typing slip: the software renderer would allocate it whole.
 constexpr int kMaxShotSide = 4096;
 
+// A script error names its line; a line longer than this is shown cut, as a slip can be huge.
+constexpr size_t kShownLine = 80;
+
+std::string shownLine(const std::string& line) {
+    if (line.size() <= kShownLine) return line;
+    size_t cut = kShownLine;
+    // Never in the middle of a UTF-8 character.
+    while (cut > 0 && (static_cast<unsigned char>(line[cut]) & 0xC0) == 0x80) --cut;
+    return line.substr(0, cut) + "...";
+}
+
 bool knownKey(std::string_view name) {
     return std::find(kScriptKeys.begin(), kScriptKeys.end(), name) != kScriptKeys.end();
 }
@@ -42,7 +55,22 @@ std::string keyProblem(const std::string& name) {
         return "key names are lower case: " + lower;
     std::string known;
     for (std::string_view k : kScriptKeys) known += (known.empty() ? "" : ", ") + std::string(k);
-    return "unknown key \"" + name + "\" (known: " + known + ")";
+    return "unknown key \"" + shownLine(name) + "\" (known: " + known + ")";
+}
+
+// A PNG file that ends as a PNG ends: the signature first and the IEND chunk last.
+bool wholePng(const std::filesystem::path& file) {
+    static constexpr unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    static constexpr unsigned char kEnd[12] = {0,   0,   0,    0,    'I',  'E',
+                                               'N', 'D', 0xae, 0x42, 0x60, 0x82};
+    std::ifstream in(file, std::ios::binary);
+    char head[8], tail[12];
+    if (!in.read(head, sizeof head) || std::memcmp(head, kSignature, sizeof head) != 0)
+        return false;
+    if (!in.seekg(-static_cast<std::streamoff>(sizeof tail), std::ios::end) ||
+        !in.read(tail, sizeof tail))
+        return false;
+    return std::memcmp(tail, kEnd, sizeof tail) == 0;
 }
 
 }  // namespace
@@ -150,7 +178,14 @@ std::string Driver::dump(Obj root) const {
 
 bool Driver::screenshot(const std::filesystem::path& file, int width, int height) {
     if (!shooter_) shooter_ = std::make_unique<PngShooter>(p_.fonts, p_.config().assetDir);
-    return shooter_->shoot(p_.display, p_.display.stage().handle(), file, width, height);
+    if (!shooter_->shoot(p_.display, p_.display.stage().handle(), file, width, height))
+        return false;
+    // The PNG encoder does not see a write the disk refused (a full disk, /dev/full): what
+    // reached the file is read back, and a picture that is not there whole is a failure.
+    if (wholePng(file)) return true;
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(file, ec)) std::filesystem::remove(file, ec);
+    return false;
 }
 
 bool Driver::runScript(const std::string& text, std::string& error) {
@@ -158,7 +193,7 @@ bool Driver::runScript(const std::string& text, std::string& error) {
     std::string line;
     int lineNo = 0;
     auto fail = [&](const std::string& why) {
-        error = "script line " + std::to_string(lineNo) + ": " + why + ": " + line;
+        error = "script line " + std::to_string(lineNo) + ": " + why + ": " + shownLine(line);
         return false;
     };
     while (std::getline(in, line)) {

@@ -54,9 +54,12 @@ class Driver {
     // One line per object: kind, picture/text/name, position; for failure messages.
     std::string dump(Obj root = {}) const;
 
+    // False when the picture did not reach the file whole (a full disk, say); a torn file is
+    // removed.
     bool screenshot(const std::filesystem::path& file, int width = 960, int height = 640);
 
-    // Runs a script; false with a message naming the line when it is malformed.
+    // Runs a script; false with a message naming the line (and showing its start) when it is
+    // malformed.
     bool runScript(const std::string& text, std::string& error);
     // A script action of the game's own: it gets the words after the verb and answers false
     // with the reason when they are wrong.

@@ -114,6 +114,8 @@ class LocalGameService : public GameService {
 
 // The boards' file: one whole number, 0 or more, per board id. Anything else is unreadable.
 void LocalGameService::load() {
+    // A write killed half-way leaves its temp file; the last whole file still stands.
+    removeStaleTemp(config_.file);
     std::error_code ec;
     if (!fs::exists(config_.file, ec)) return;
     std::ifstream in(config_.file, std::ios::binary);

@@ -10,7 +10,6 @@
 #include <cstring>
 #include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
 namespace brimble::platform {
 namespace fs = std::filesystem;
@@ -65,11 +64,21 @@ void keepAside(const fs::path& file) {
                  file.c_str(), aside.c_str());
 }
 
+fs::path tempFileOf(const fs::path& file) {
+    fs::path tmp = file;
+    tmp += ".tmp";
+    return tmp;
+}
+
+void removeStaleTemp(const fs::path& file) {
+    std::error_code ec;
+    fs::remove(tempFileOf(file), ec);
+}
+
 bool writeFileAtomically(const fs::path& file, const std::string& data) {
     std::error_code ec;
     fs::create_directories(file.parent_path(), ec);
-    fs::path tmp = file;
-    tmp += ".tmp";
+    fs::path tmp = tempFileOf(file);
     int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     bool ok = fd >= 0 && writeAll(fd, data) && ::fsync(fd) == 0;
     if (fd >= 0) ok = (::close(fd) == 0) && ok;
@@ -84,8 +93,97 @@ bool writeFileAtomically(const fs::path& file, const std::string& data) {
     return true;
 }
 
-SaveBox::SaveBox(fs::path file, std::string name) : file_(std::move(file)), name_(std::move(name)) {
-    load();
+bool moveIntoPlace(const fs::path& temp, const fs::path& file) {
+    int fd = ::open(temp.c_str(), O_RDONLY | O_CLOEXEC);
+    bool ok = fd >= 0 && ::fsync(fd) == 0;
+    if (fd >= 0) ::close(fd);
+    ok = ok && ::rename(temp.c_str(), file.c_str()) == 0;
+    if (!ok) {
+        std::fprintf(stderr, "brimble: could not save %s: %s\n", file.c_str(),
+                     std::strerror(errno));
+        ::unlink(temp.c_str());
+        return false;
+    }
+    syncFolder(file.parent_path());
+    return true;
+}
+
+namespace {
+
+// Reads a flat object of booleans, numbers and texts straight into the box's values, without
+// building the whole document first: an unknown-key flood costs a pass over the file, not a
+// copy of it in memory. Anything else (a nested value, null, a top level that is not an
+// object) makes the file unreadable.
+class FlatObjectReader : public json::json_sax_t {
+  public:
+    FlatObjectReader(std::map<std::string, Value>& into, const LoadLimits& limits)
+        : into_(into), limits_(limits) {}
+
+    bool null() override { return false; }
+    bool boolean(bool v) override { return put(Value(v), 0); }
+    bool number_integer(json::number_integer_t v) override {
+        return put(Value(static_cast<double>(v)), 0);
+    }
+    bool number_unsigned(json::number_unsigned_t v) override {
+        return put(Value(static_cast<double>(v)), 0);
+    }
+    bool number_float(json::number_float_t v, const json::string_t&) override {
+        return put(Value(v), 0);
+    }
+    bool string(json::string_t& v) override {
+        size_t size = v.size();
+        return put(Value(std::move(v)), size);
+    }
+    bool binary(json::binary_t&) override { return false; }
+    bool start_object(size_t) override { return depth_++ == 0; }
+    bool key(json::string_t& k) override {
+        key_ = std::move(k);
+        return true;
+    }
+    bool end_object() override {
+        --depth_;
+        return true;
+    }
+    bool start_array(size_t) override { return false; }
+    bool end_array() override { return false; }
+    bool parse_error(size_t, const std::string&, const nlohmann::detail::exception&) override {
+        return false;
+    }
+
+    size_t keptUnknownKeys() const { return keptKeys_; }
+    size_t droppedKeys() const { return droppedKeys_; }
+    size_t droppedBytes() const { return droppedBytes_; }
+
+  private:
+    bool put(Value v, size_t textSize) {
+        if (depth_ != 1) return false;  // a bare value at the top
+        if (limits_.known && !limits_.known(key_)) {
+            size_t bytes = key_.size() + textSize;
+            if (keptKeys_ >= limits_.maxUnknownKeys ||
+                bytes > limits_.maxUnknownBytes - keptBytes_) {
+                ++droppedKeys_;
+                droppedBytes_ += bytes;
+                return true;
+            }
+            ++keptKeys_;
+            keptBytes_ += bytes;
+        }
+        into_[key_] = std::move(v);
+        return true;
+    }
+
+    std::map<std::string, Value>& into_;
+    const LoadLimits& limits_;
+    std::string key_;
+    int depth_ = 0;
+    size_t keptKeys_ = 0, keptBytes_ = 0, droppedKeys_ = 0, droppedBytes_ = 0;
+};
+
+}  // namespace
+
+SaveBox::SaveBox(fs::path file, std::string name, const LoadLimits& limits)
+    : file_(std::move(file)), name_(std::move(name)) {
+    load(limits);
 }
 
 std::optional<Value> SaveBox::get(const std::string& key) const {
@@ -94,29 +192,29 @@ std::optional<Value> SaveBox::get(const std::string& key) const {
     return it->second;
 }
 
-void SaveBox::load() {
+void SaveBox::load(const LoadLimits& limits) {
+    removeStaleTemp(file_);
     std::error_code ec;
     if (!fs::exists(file_, ec)) return;
-    std::ifstream in(file_, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    json doc = json::parse(text.str(), nullptr, /*allow_exceptions=*/false);
-    bool ok = doc.is_object();
     std::map<std::string, Value> loaded;
-    if (ok) {
-        for (auto& [key, v] : doc.items()) {
-            if (v.is_boolean())
-                loaded[key] = Value(v.get<bool>());
-            else if (v.is_number())
-                loaded[key] = Value(v.get<double>());
-            else if (v.is_string())
-                loaded[key] = Value(v.get<std::string>());
-            else
-                ok = false;
+    FlatObjectReader reader(loaded, limits);
+    bool ok = false;
+    {
+        std::ifstream in(file_, std::ios::binary);
+        try {
+            ok = in && json::sax_parse(in, &reader);
+        } catch (const json::exception&) {
+            ok = false;
         }
     }
     if (ok) {
         values_ = std::move(loaded);
+        if (reader.droppedKeys() > 0)
+            std::fprintf(stderr,
+                         "brimble: %s: %zu keys the game does not know (%zu bytes) are dropped; "
+                         "every known key and %zu unknown ones are kept\n",
+                         file_.c_str(), reader.droppedKeys(), reader.droppedBytes(),
+                         reader.keptUnknownKeys());
         return;
     }
     // Keep the unreadable file for whoever wants to rescue it, and start from defaults.
@@ -147,9 +245,9 @@ bool SaveBox::save() {
     return writeFileAtomically(file_, data);
 }
 
-SaveBox& SaveStore::open(const std::string& name) {
+SaveBox& SaveStore::open(const std::string& name, const LoadLimits& limits) {
     auto& slot = boxes_[name];
-    if (!slot) slot = std::make_unique<SaveBox>(folder_ / (name + ".json"), name);
+    if (!slot) slot = std::make_unique<SaveBox>(folder_ / (name + ".json"), name, limits);
     return *slot;
 }
 

@@ -3,6 +3,8 @@
 #include "race/game.h"
 #include "shell/helpers.h"
 
+#include <algorithm>
+
 #include "race/painthue.h"
 #include "shell/scenenames.h"
 
@@ -74,8 +76,7 @@ void RaceScene::build(Obj group) {
     pool(dirts_, 10, dirt);
     pool(turbos_, 10, "images/turbo.png");
 
-    if (recordFlag)
-        recordFlag = recorder.open(game.pf.device.documents() / "data.txt", world->x, world->y);
+    if (recordFlag) recordFlag = recorder.open(game.raceFile(), world->x, world->y);
 
     g.BestLap = kNoLapYet;
     buildHud();
@@ -150,7 +151,9 @@ void RaceScene::buildHud() {
         iconSheet->sequences.push_back({.name = std::to_string(f), .frames = {f}, .timeMs = 100});
     bool online = kind == RaceKind::Online;
     bool create = online && session == shell::OnlineCreate;
-    int otherCar = static_cast<int>(game.g.OtherCar.numberOr(2));
+    // Held inside the int range first (a record's kart may be any number); what lies beyond the
+    // karts shows kart 1 below either way.
+    int otherCar = static_cast<int>(std::clamp(game.g.OtherCar.numberOr(2), 0.0, 11.0));
     const int karts[5] = {0, kart, online ? otherCar : game.g.OpKart2, game.g.OpKart3,
                           game.g.OpKart4};
     int places = online ? 2 : 4;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "platform/savebox.h"
 #include "platform/value.h"
 
 namespace brimble::race {
@@ -33,12 +34,17 @@ int samplesFor(int frames) {
 }
 
 RaceRecorder::~RaceRecorder() {
-    if (file_) std::fclose(file_);
+    if (!out_) return;
+    std::fclose(out_);
+    std::error_code ec;
+    std::filesystem::remove(temp_, ec);
 }
 
 bool RaceRecorder::open(const std::filesystem::path& file, double worldX, double worldY) {
-    file_ = std::fopen(file.c_str(), "wb");
-    if (!file_) {
+    file_ = file;
+    temp_ = platform::tempFileOf(file);
+    out_ = std::fopen(temp_.c_str(), "wb");
+    if (!out_) {
         std::fprintf(stderr, "brimble: cannot write %s; this race is not recorded\n", file.c_str());
         return false;
     }
@@ -49,7 +55,7 @@ bool RaceRecorder::open(const std::filesystem::path& file, double worldX, double
 }
 
 void RaceRecorder::frame(int n, double worldX, double worldY, double rotation, double speed) {
-    if (!file_) return;
+    if (!out_) return;
     bool due = n <= kOneFrameSamples || (n - kOneFrameSamples) % 3 == 0;
     if (!due) return;
     std::string s;
@@ -57,18 +63,27 @@ void RaceRecorder::frame(int n, double worldX, double worldY, double rotation, d
     s += recordValue(cutTwo(refY_ - worldY)) + ",";
     s += recordValue(cutTwo(rotation)) + ",";
     s += recordValue(cutWhole(speed)) + ",";
-    std::fputs(s.c_str(), file_);
+    std::fputs(s.c_str(), out_);
     refX_ = worldX;
     refY_ = worldY;
     ++samples_;
 }
 
 bool RaceRecorder::end() {
-    if (!file_) return false;
-    std::fputs("/", file_);
-    std::fclose(file_);
-    file_ = nullptr;
-    return true;
+    if (!out_) return false;
+    std::fputs("/", out_);
+    // A write the disk refused anywhere in the race shows here; the race before stays then.
+    bool written = std::ferror(out_) == 0;
+    written = std::fclose(out_) == 0 && written;
+    out_ = nullptr;
+    if (!written) {
+        std::fprintf(stderr, "brimble: could not write %s; the race before it stays\n",
+                     file_.c_str());
+        std::error_code ec;
+        std::filesystem::remove(temp_, ec);
+        return false;
+    }
+    return platform::moveIntoPlace(temp_, file_);
 }
 
 size_t Replay::add(platform::Obj kart, platform::Obj dot, const std::vector<std::string>* list) {

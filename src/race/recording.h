@@ -26,21 +26,27 @@ std::string recordValue(double v);
 // How many samples a race of `frames` race frames writes.
 int samplesFor(int frames);
 
-// Writes "data.txt". A file that cannot be opened leaves the race unrecorded.
+// Writes "data.txt". The race goes to a temp file beside it, which becomes "data.txt" only when
+// the recording ends, so "data.txt" always holds the last complete race: a race that is left
+// without its end (the scene discarded, the game killed) leaves the file before it untouched.
+// A file that cannot be opened leaves the race unrecorded.
 class RaceRecorder {
   public:
+    // A recording still open is dropped, temp file and all.
     ~RaceRecorder();
-    // Empties or creates the file and takes the world group's position as the reference.
+    // Creates the temp file and takes the world group's position as the reference.
     bool open(const std::filesystem::path& file, double worldX, double worldY);
-    bool recording() const { return file_ != nullptr; }
+    bool recording() const { return out_ != nullptr; }
     // The end of race frame n (from 1): writes a sample when one is due.
     void frame(int n, double worldX, double worldY, double rotation, double speed);
-    // Writes "/" and closes; only the first call acts. True when this call ended the file.
+    // Writes "/", closes and moves the race into place; only the first call acts. True when
+    // this call ended the file and it now holds this race.
     bool end();
     int samplesWritten() const { return samples_; }
 
   private:
-    std::FILE* file_ = nullptr;
+    std::filesystem::path file_, temp_;
+    std::FILE* out_ = nullptr;
     double refX_ = 0, refY_ = 0;
     int samples_ = 0;
 };

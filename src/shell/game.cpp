@@ -1,6 +1,7 @@
 #include "shell/game.h"
 
 #include "shell/assets.h"
+#include "shell/profile.h"
 
 #include <cstdio>
 #include <fstream>
@@ -67,12 +68,17 @@ Game::~Game() {
 }
 
 platform::SaveBox& Game::profile() {
-    return pf.saves.open("scores");
+    return pf.saves.open("scores", profileLoadLimits());
 }
 
-double Game::profileNumber(const std::string& key, double fallback) {
+double Game::profileNumber(const std::string& key, std::optional<double> fallback) {
     auto v = profile().get(key);
-    return v ? v->numberOr(fallback) : fallback;
+    if (const ProfileNumberRule* rule = profileNumberRule(key)) {
+        ProfileNumberRule asked = *rule;
+        if (fallback) asked.fallback = *fallback;
+        return readProfileNumber(v, asked);
+    }
+    return v ? v->numberOr(fallback.value_or(0)) : fallback.value_or(0);
 }
 
 bool Game::profileBool(const std::string& key, bool fallback) {

@@ -125,9 +125,14 @@ class Game {
 
     // The player profile: the box "scores".
     platform::SaveBox& profile();
-    // The profile value of a key read as a number; fallback when missing or not numeric.
-    double profileNumber(const std::string& key, double fallback = 0);
+    // The profile value of a key read as a number. A key of the profile's number table
+    // (shell/profile.h) reads as its default, or as the fallback given, when it is missing or
+    // its value lies outside its range; any other key when it is missing or not numeric.
+    double profileNumber(const std::string& key, std::optional<double> fallback = std::nullopt);
     bool profileBool(const std::string& key, bool fallback = false);
+    // "data.txt" in the documents folder: the last race recorded whole, which the upload sends.
+    std::filesystem::path raceFile() const { return pf.device.documents() / "data.txt"; }
+
     // The profile's Session as a play mode (a missing one is a single race).
     PlayMode playMode() {
         return static_cast<PlayMode>(static_cast<int>(profileNumber("Session", SingleRace)));

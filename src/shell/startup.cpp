@@ -156,6 +156,8 @@ void startUp(Game& game) {
     for (const SoundFile& s : kSoundFiles)
         game.sounds.*s.slot = s.stream ? pf.audio->loadStream(s.file) : pf.audio->loadSound(s.file);
 
+    // A run killed mid-race leaves its unfinished recording beside the last whole race.
+    platform::removeStaleTemp(game.raceFile());
     platform::SaveBox& profile = game.profile();
     writeProfileDefaults(profile, pf.random);
     g.SceneToGo = scene::menu;

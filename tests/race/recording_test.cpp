@@ -7,6 +7,7 @@
 
 #include "platform/display.h"
 #include "race/recording.h"
+#include "race_support.h"
 #include "shell/helpers.h"
 #include "support/testgame.h"
 
@@ -61,6 +62,76 @@ TEST(Recording, AFileThatCannotBeOpenedLeavesTheRaceUnrecorded) {
     rec.frame(1, 5, 5, 270, 3);
     EXPECT_FALSE(rec.recording());
     EXPECT_FALSE(rec.end());
+}
+
+std::string readFile(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// "data.txt" always holds the last complete race: the race being recorded goes to a temp file
+// that takes its place only when the recording ends.
+TEST(Recording, TheFileHoldsTheRaceBeforeUntilTheRecordingEnds) {
+    test::TempDir dir;
+    const auto file = dir.path() / "data.txt", temp = dir.path() / "data.txt.tmp";
+    std::ofstream(file, std::ios::binary) << "1,2,270,3,/";
+    {
+        RaceRecorder rec;
+        ASSERT_TRUE(rec.open(file, 0, 0));
+        for (int n = 1; n <= 60; ++n) rec.frame(n, -n, 0, 270, 2);
+        EXPECT_EQ(readFile(file), "1,2,270,3,/") << "the race before, while this one runs";
+        EXPECT_TRUE(rec.end());
+    }
+    std::string now = readFile(file);
+    EXPECT_EQ(now.substr(0, 10), "1,0,270,2,");
+    EXPECT_EQ(now.back(), '/');
+    EXPECT_FALSE(std::filesystem::exists(temp));
+
+    // A race left without its end (its scene discarded, say) leaves no trace.
+    {
+        RaceRecorder rec;
+        ASSERT_TRUE(rec.open(file, 0, 0));
+        for (int n = 1; n <= 20; ++n) rec.frame(n, n, 0, 90, 1);
+    }
+    EXPECT_EQ(readFile(file), now);
+    EXPECT_FALSE(std::filesystem::exists(temp));
+}
+
+TEST(Recording, APracticeRaceLeftBeforeItsEndLeavesTheLastWholeRace) {
+    test::TestRace r({.session = shell::Practice});
+    r.toStart();
+    r.frames(30);
+    r.race().quitToMenu();  // a quit ends the recording too: "data.txt" holds this race
+    const auto file = r.t.game().raceFile();
+    const std::string whole = readFile(file);
+    ASSERT_EQ(whole.back(), '/');
+
+    r.t.game().gotoScene("game");
+    r.toStart();
+    r.frames(100);
+    EXPECT_EQ(readFile(file), whole) << "read during the race, the file holds the last whole one";
+    r.t.game().gotoScene("menu");  // the race scene is discarded without its end
+    r.framesWhileOn("game", 5);
+    r.frames(30);
+    EXPECT_EQ(readFile(file), whole);
+    EXPECT_FALSE(std::filesystem::exists(file.string() + ".tmp"));
+}
+
+TEST(Recording, ARaceThatCannotTakeThePlaceOfTheFileBeforeIsNotCountedWritten) {
+    test::TempDir dir;
+    // A folder full of something where the race file should be: the move into place fails.
+    const auto file = dir.path() / "data.txt";
+    std::filesystem::create_directories(file / "in-the-way");
+    RaceRecorder rec;
+    ASSERT_TRUE(rec.open(file, 0, 0));
+    rec.frame(1, -1, 0, 270, 1);
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(rec.end());
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("could not save"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "data.txt.tmp"));
+    EXPECT_TRUE(std::filesystem::is_directory(file / "in-the-way"));
 }
 
 struct ReplayFixture {

@@ -141,6 +141,7 @@ std::vector<bool> gatesOpen(const WallArea& walls, const std::vector<Ring>& gate
                 double x = p.x + (q.x - p.x) * (cy - p.y) / (q.y - p.y);
                 lo = std::min(lo, x), hi = std::max(hi, x);
             }
+            if (lo > hi) continue;  // the row only grazes the polygon
             for (int x = std::max(0, column(lo)); x <= std::min(w - 1, column(hi)); ++x)
                 if (insideConvex(centre(x, y), r)) blocked[size_t(y) * size_t(w) + size_t(x)] = 1;
         }
