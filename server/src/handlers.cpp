@@ -2,6 +2,7 @@
 
 #include <ctime>
 #include <optional>
+#include <variant>
 
 #include "form.h"
 #include "more_games.h"
@@ -162,7 +163,10 @@ Reply Handlers::searchRaces(const Request& request) {
     return listReply(races);
 }
 
-Reply Handlers::download(const Request& request) {
+namespace {
+
+// The race a download names, or the refusal of a request that names none.
+std::variant<std::int64_t, Reply> requestedRace(const Request& request) {
     std::string why;
     const auto query = Form::parse(request.query, why);
     const auto id = query ? query->get("RaceID") : std::nullopt;
@@ -170,8 +174,25 @@ Reply Handlers::download(const Request& request) {
     // Ids are handed out as plain digits without leading zeros; any other text names no race.
     const auto raceId = parseWhole(*id, kRaceIdDigits);
     if (!raceId || (*id)[0] == '0') return refuse(404, "no such race");
+    return *raceId;
+}
+
+}  // namespace
+
+std::optional<Reply> Handlers::downloadAtOnce(const Request& request) {
+    auto race = requestedRace(request);
+    if (auto* refused = std::get_if<Reply>(&race)) return std::move(*refused);
+    if (const auto cached = store_.cachedRaceFile(std::get<std::int64_t>(race))) {
+        return Reply{.body = *cached};
+    }
+    return std::nullopt;
+}
+
+Reply Handlers::download(const Request& request) {
+    auto race = requestedRace(request);
+    if (auto* refused = std::get_if<Reply>(&race)) return std::move(*refused);
     RaceCache::File recording;
-    switch (store_.raceFile(*raceId, recording)) {
+    switch (store_.raceFile(std::get<std::int64_t>(race), recording)) {
         case StoreResult::ok:
             return {.body = *recording};
         case StoreResult::notFound:

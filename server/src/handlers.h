@@ -4,6 +4,7 @@
 // ever sent with a success text. The reasons may be logged as they are.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -40,6 +41,9 @@ class Handlers {
     Reply getRaces(const Request& request);
     Reply searchRaces(const Request& request);
     Reply download(const Request& request);
+    // The download's reply when it can be given without the database (a cached race or a
+    // refused request); empty when the database must be asked.
+    std::optional<Reply> downloadAtOnce(const Request& request);
     Reply create(const Request& request);
     Reply health();
     Reply moreGames();

@@ -81,6 +81,9 @@ struct Route {
     Method method;
     Db db;
     Reply (*handle)(Handlers&, const Request&);
+    // What can be answered without waiting (a cached race), tried where the request was parsed
+    // before the handler goes to a worker.
+    std::optional<Reply> (*atOnce)(Handlers&, const Request&) = nullptr;
 };
 
 constexpr Route kRoutes[] = {
@@ -93,7 +96,8 @@ constexpr Route kRoutes[] = {
     {"/trivane/searchraces.php", Method::post, Db::reads,
      [](Handlers& h, const Request& r) { return h.searchRaces(r); }},
     {"/trivane/download.php", Method::get, Db::reads,
-     [](Handlers& h, const Request& r) { return h.download(r); }},
+     [](Handlers& h, const Request& r) { return h.download(r); },
+     [](Handlers& h, const Request& r) { return h.downloadAtOnce(r); }},
     {"/trivane/create.php", Method::post, Db::writes,
      [](Handlers& h, const Request& r) { return h.create(r); }},
     {"/healthz", Method::get, Db::reads, [](Handlers& h, const Request&) { return h.health(); }},
@@ -307,16 +311,28 @@ struct GameServer::Impl {
     // Runs the route's handler and logs the request.
     Reply serve(const Route& route, const RequestParser& request, const std::string& client,
                 Clock::time_point started) {
+        return *serveWith(route.handle, request, client, started);
+    }
+    // The reply when the route can give one without waiting; empty (and nothing logged) when
+    // it must go to a worker.
+    std::optional<Reply> serveAtOnce(const Route& route, const RequestParser& request,
+                                     const std::string& client, Clock::time_point started) {
+        return serveWith(route.atOnce, request, client, started);
+    }
+    template <class Handle>
+    std::optional<Reply> serveWith(Handle handle, const RequestParser& request,
+                                   const std::string& client, Clock::time_point started) {
         const Request in{.body = request.body, .query = rawQuery(request.target), .client = client};
-        Reply reply;
+        std::optional<Reply> reply;
         try {
-            reply = route.handle(handlers, in);
+            reply = handle(handlers, in);
         } catch (const std::exception&) {
-            reply = {.status = 500, .body = "internal error"};
+            reply = Reply{.status = 500, .body = "internal error"};
         }
+        if (!reply) return reply;
         const std::string_view reason =
-            reply.status >= 400 ? std::string_view(reply.body) : std::string_view{};
-        logRequest(request.method, pathOf(request.target), reply.status, reason, client, started);
+            reply->status >= 400 ? std::string_view(reply->body) : std::string_view{};
+        logRequest(request.method, pathOf(request.target), reply->status, reason, client, started);
         return reply;
     }
 
@@ -513,6 +529,11 @@ class GameServer::Impl::Connection : public std::enable_shared_from_this<Connect
         state_ = State::handling;
         if (route->db == Db::none || (route->db == Db::reads && server_.localDatabase)) {
             return send(server_.serve(*route, request, client, started_), {}, close);
+        }
+        if (route->atOnce) {
+            if (auto reply = server_.serveAtOnce(*route, request, client, started_)) {
+                return send(std::move(*reply), {}, close);
+            }
         }
         // On a worker, with the I/O thread kept running until the reply is back.
         net::post(*server_.workers, [self = shared_from_this(), route, client, close,

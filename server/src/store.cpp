@@ -215,6 +215,10 @@ StoreResult Store::readPage(const DbResult& result, std::vector<ListedRace>& out
     return StoreResult::ok;
 }
 
+RaceCache::File Store::cachedRaceFile(std::int64_t raceId) {
+    return cache_.find(raceId, RaceCache::Clock::now());
+}
+
 StoreResult Store::raceFile(std::int64_t raceId, RaceCache::File& recording) {
     const auto now = RaceCache::Clock::now();
     recording = cache_.find(raceId, now);

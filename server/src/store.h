@@ -78,6 +78,8 @@ class Store {
     StoreResult putRace(const RaceUpload& race, std::int64_t& raceId);
     StoreResult trackPage(int track, int laps, std::int64_t page, std::vector<ListedRace>& out);
     StoreResult userPage(std::string_view nameKey, std::int64_t page, std::vector<ListedRace>& out);
+    // The race file when it is in the cache, without asking the database; empty otherwise.
+    RaceCache::File cachedRaceFile(std::int64_t raceId);
     StoreResult raceFile(std::int64_t raceId, RaceCache::File& recording);
     StoreResult ping();
 
