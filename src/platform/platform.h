@@ -39,7 +39,8 @@ struct PlatformConfig {
 
 // The data folder when none is given: $XDG_DATA_HOME/brimble, else ~/.local/share/brimble.
 std::filesystem::path defaultDataDir();
-// The asset folder when none is given: "assets" beside the executable, else the build's.
+// The asset folder when none is given: "assets" beside the executable, else the installed
+// <prefix>/share/brimble, else (a program in the build tree) the build's.
 std::filesystem::path defaultAssetDir();
 
 class Platform {

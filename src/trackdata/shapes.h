@@ -29,7 +29,8 @@ struct ShapeSet {
 constexpr int kTracks = 8;
 
 // The folder of the game's committed data (track data, recorded drives): BRIMBLE_DATA_DIR from
-// the environment when set, else the source tree's data/.
+// the environment when set, else the installed <prefix>/share/brimble, else (a program in the
+// build tree) the source tree's data/.
 std::string dataDir();
 constexpr int kGates = 9;
 
