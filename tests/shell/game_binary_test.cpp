@@ -50,6 +50,7 @@ struct Outcome {
 struct RunOptions {
     std::chrono::milliseconds timeout = 60s;
     std::chrono::milliseconds killAfter{0};  // 0: let it run; else SIGKILL it then
+    fs::path killOnceExists;                 // empty: none; else SIGKILL it once this exists
     rlim_t fileSizeLimit = 0;                // 0: none; else writes past it fail
 };
 
@@ -89,7 +90,8 @@ Outcome runGame(const std::vector<std::string>& args, const fs::path& errFile,
         pid_t done = ::waitpid(pid, &status, WNOHANG);
         if (done == pid) break;
         auto elapsed = std::chrono::steady_clock::now() - start;
-        if (!killed && options.killAfter.count() > 0 && elapsed >= options.killAfter) {
+        const bool seen = !options.killOnceExists.empty() && fs::exists(options.killOnceExists);
+        if (!killed && (seen || (options.killAfter.count() > 0 && elapsed >= options.killAfter))) {
             ::kill(pid, SIGKILL);
             killed = true;
         } else if (!killed && elapsed >= options.timeout) {
@@ -216,7 +218,9 @@ TEST_F(GameBinary, ARaceKilledMidRaceLeavesTheLastWholeRace) {
                                                "1,3,practice",
                                                "--script",
                                                at("hours.txt").string()};
-    Outcome killed = game(longRace, {.killAfter = 400ms});
+    // However slow the build, the kill comes once the race records.
+    const RunOptions whileRecording{.killOnceExists = at("data") / "data.txt.tmp"};
+    Outcome killed = game(longRace, whileRecording);
     EXPECT_EQ(killed.exitCode, -1) << "still racing when killed";
     EXPECT_EQ(readFile(raceFile), whole);
     EXPECT_TRUE(fs::exists(at("data") / "data.txt.tmp")) << "the killed race was recording";
@@ -229,7 +233,7 @@ TEST_F(GameBinary, ARaceKilledMidRaceLeavesTheLastWholeRace) {
     EXPECT_FALSE(fs::exists(at("data") / "data.txt.tmp"));
 
     // The next start clears what a kill leaves.
-    game(longRace, {.killAfter = 400ms});
+    game(longRace, whileRecording);
     Outcome next = game({"--headless", "--data-dir", data, "--seconds", "0"});
     EXPECT_EQ(next.exitCode, 0) << next.err;
     EXPECT_FALSE(fs::exists(at("data") / "data.txt.tmp"));
