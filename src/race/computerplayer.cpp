@@ -12,7 +12,7 @@ namespace brimble::race {
 namespace {
 std::vector<Point> centreLine(int track) {
     std::vector<Point> line;
-    for (const auto& c : trackdata::trackCentreline(track)) line.push_back({c.x, c.y});
+    for (const auto& c : trackdata::trackCentreline(track)) line.push_back({c.x, c.y, c.width});
     return line;
 }
 }  // namespace
@@ -21,8 +21,8 @@ ComputerPlayer::ComputerPlayer(int track, DriverSkill skill) : pilot_(centreLine
 
 void ComputerPlayer::press(platform::Input& input, const RaceScene& race, int nitros) {
     if (!race.started || race.drv.finished) return;
-    DriverInput in = pilot_.drive(race.carVisible->x, race.carVisible->y, race.drv.h, race.drv.s,
-                                  race.drv.nitrosFired < nitros);
+    DriverInput in = pilot_.drive(race.carVisible->x, race.carVisible->y, race.drv.h, race.drv.d,
+                                  race.drv.s, race.drv.nitrosFired < nitros);
     const char* want = in.steer > 0 ? "right" : in.steer < 0 ? "left" : nullptr;
     if (want != held_) {
         if (held_) input.pushKey(held_, false);

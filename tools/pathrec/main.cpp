@@ -21,6 +21,7 @@
 #include "measure.h"
 #include "platform/platform.h"
 #include "race/autopilot.h"
+#include "race/computerplayer.h"
 #include "race/game.h"
 #include "registry.h"
 #include "shell/startup.h"
@@ -35,37 +36,6 @@ using pathrec::kSlots;
 namespace {
 
 constexpr int kMaxFrames = 30 * 400;
-
-// The computer driver at the player's keys (left and right for the hold areas, space for the
-// nitro button), on a line that knows the road's width.
-class Pilot {
-  public:
-    Pilot(int track, race::DriverSkill skill) : pilot_(line(track), skill) {}
-    void press(platform::Input& input, const race::RaceScene& race, int nitros) {
-        if (!race.started || race.drv.finished) return;
-        race::DriverInput in = pilot_.drive(race.carVisible->x, race.carVisible->y, race.drv.h,
-                                            race.drv.d, race.drv.s, race.drv.nitrosFired < nitros);
-        const char* want = in.steer > 0 ? "right" : in.steer < 0 ? "left" : nullptr;
-        if (want != held_) {
-            if (held_) input.pushKey(held_, false);
-            if (want) input.pushKey(want, true);
-            held_ = want;
-        }
-        if (in.nitro && !race.drv.nitroRunning) {
-            input.pushKey("space", true);
-            input.pushKey("space", false);
-        }
-    }
-
-  private:
-    static std::vector<race::Point> line(int track) {
-        std::vector<race::Point> out;
-        for (const auto& c : trackdata::trackCentreline(track)) out.push_back({c.x, c.y, c.width});
-        return out;
-    }
-    race::Autopilot pilot_;
-    const char* held_ = nullptr;
-};
 
 struct Upgrades {
     int engine, tyres, nitros;
@@ -102,7 +72,7 @@ Drive record(int track, int slot, int kart, Upgrades u, race::DriverSkill skill,
     game.gotoScene("game");
     pf.frame();
 
-    Pilot pilot(track, skill);
+    race::ComputerPlayer pilot(track, skill);
     Drive out;
     bool wasFree = true;
     for (int f = 0; f < kMaxFrames && pf.scenes.current() == "game"; ++f) {
