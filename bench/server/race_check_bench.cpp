@@ -3,18 +3,15 @@
 // race-file reading before it.
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "race_check.h"
 #include "race_file.h"
+#include "support/races.h"
 
 namespace {
 
 using namespace brimble::server;
-namespace fs = std::filesystem;
 
 constexpr std::int64_t kLongest = 3000;
 
@@ -27,17 +24,11 @@ struct Longest {
 const Longest& longest() {
     static const Longest drive = [] {
         Longest best;
-        const fs::path paths = fs::path(BRIMBLE_TRACKS_DIR).parent_path() / "paths";
         for (int track = 1; track <= 8; ++track) {
             for (int slot = 2; slot <= 4; ++slot) {
                 for (int kart = 1; kart <= 8; ++kart) {
-                    std::ifstream in(paths / ("track" + std::to_string(track)) /
-                                         ("slot" + std::to_string(slot) + "_kart" +
-                                          std::to_string(kart) + ".txt"),
-                                     std::ios::binary);
-                    std::stringstream text;
-                    text << in.rdbuf();
-                    if (text.str().size() > best.file.size()) best = {text.str(), track, slot};
+                    std::string file = brimble::test::committedDrive(track, slot, kart).file;
+                    if (file.size() > best.file.size()) best = {std::move(file), track, slot};
                 }
             }
         }
@@ -56,28 +47,6 @@ const RaceCheck& check() {
     return *loaded;
 }
 
-std::string base64(const std::string& bytes) {
-    static constexpr char kAlphabet[] =
-        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string out;
-    std::size_t i = 0;
-    for (; i + 3 <= bytes.size(); i += 3) {
-        const unsigned group = static_cast<unsigned char>(bytes[i]) << 16 |
-                               static_cast<unsigned char>(bytes[i + 1]) << 8 |
-                               static_cast<unsigned char>(bytes[i + 2]);
-        for (int shift = 18; shift >= 0; shift -= 6) out += kAlphabet[group >> shift & 63];
-    }
-    if (const std::size_t rest = bytes.size() - i; rest > 0) {
-        unsigned group = static_cast<unsigned char>(bytes[i]) << 16;
-        if (rest == 2) group |= static_cast<unsigned char>(bytes[i + 1]) << 8;
-        out += kAlphabet[group >> 18 & 63];
-        out += kAlphabet[group >> 12 & 63];
-        out += rest == 2 ? kAlphabet[group >> 6 & 63] : '=';
-        out += '=';
-    }
-    return out;
-}
-
 // The check alone. The time claimed is the longest an upload may have, 300 s, so the whole race
 // is replayed and only the last comparison refuses it: the cost of a race that passes.
 void RaceCheckSevenLaps(benchmark::State& state) {
@@ -94,7 +63,7 @@ BENCHMARK(RaceCheckSevenLaps)->Unit(benchmark::kMicrosecond);
 // All the upload's race work in the request: Base64, the race file's form, the check.
 void UploadedRaceSevenLaps(benchmark::State& state) {
     const Longest& drive = longest();
-    const std::string encoded = base64(drive.file);
+    const std::string encoded = brimble::test::base64(drive.file);
     const RaceClaim claim{
         .track = drive.track, .laps = 7, .startSide = drive.slot, .timeTenths = kLongest};
     for (auto _ : state) {

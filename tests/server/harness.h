@@ -73,6 +73,7 @@ class RunningServer {
 };
 
 // The race files of the game's tests serve the server's too.
+using brimble::test::base64;
 using brimble::test::CommittedDrive;
 using brimble::test::committedDrive;
 using brimble::test::RealRace;
@@ -108,7 +109,6 @@ std::string searchBody(const std::string& name, int page);
 // A well-formed race file of `samples` samples, different for different seeds. No kart can
 // drive it: uploads of it are refused.
 std::string raceFile(int samples, int seed = 0);
-std::string base64(const std::string& bytes);
 
 // Cuts a list reply into records of fields, as the game does.
 std::vector<std::vector<std::string>> records(const std::string& reply);

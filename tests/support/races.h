@@ -39,4 +39,7 @@ CommittedDrive committedDrive(int track, int slot, int kart);
 std::string timerText(std::int64_t tenths);
 std::optional<std::int64_t> timerTenths(const std::string& timer);
 
+// Standard Base64 with padding, as the game encodes a race file for its upload.
+std::string base64(const std::string& bytes);
+
 }  // namespace brimble::test
