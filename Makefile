@@ -89,12 +89,15 @@ bench: test-build
 install: build
 	@cmake --install $(BUILD) --prefix "$(PREFIX)"
 
-# Fuzzes the server's readers of untrusted text for FUZZ_SECONDS (default 60) with libFuzzer.
+# Fuzzes the server's readers of untrusted text, then the game's readers of outside input
+# (scripts/fuzz-game: profiles, race files, server replies, track data, scripts), for
+# FUZZ_SECONDS each (default 60) with libFuzzer.
 fuzz: deps
 	@cmake -S server/fuzz -B build-fuzz $(CMAKE_GEN) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 	@cmake --build build-fuzz -j $(JOBS)
 	@mkdir -p build-fuzz/corpus
 	@build-fuzz/server_fuzz -max_total_time=$${FUZZ_SECONDS:-60} -print_final_stats=1 build-fuzz/corpus server/fuzz/seeds
+	@bash scripts/fuzz-game
 
 # Regenerates the eight tracks' data and their review pictures from data/tracks/layouts.
 tracks: build

@@ -1,6 +1,8 @@
 #include "online/downloadrace.h"
 
 #include <algorithm>
+#include <cmath>
+#include <iterator>
 #include <string>
 #include <utility>
 
@@ -57,10 +59,22 @@ std::string trackImage(int track, const char* what) {
     return "images/track" + std::to_string(track) + what + ".png";
 }
 
-// A record's number where the pick stores one; a field that is not a number keeps what was
-// stored before.
-double numeric(const std::string& field, double kept) {
-    return platform::Value(field).numberOr(kept);
+// The tracks, and the lap counts an online race is offered in.
+constexpr double kTrackCount = 8;
+constexpr double kLapCounts[] = {3, 5, 7};
+
+// A record's track or lap count where the pick stores one; a field that is not a track or a
+// lap count the game has keeps what was stored before, so no server can hand the race a
+// number it cannot race on.
+double pickedTrack(const std::string& field, double kept) {
+    auto v = platform::Value(field).toNumber();
+    return v && *v >= 1 && *v <= kTrackCount && *v == std::floor(*v) ? *v : kept;
+}
+double pickedLaps(const std::string& field, double kept) {
+    auto v = platform::Value(field).toNumber();
+    return v && std::find(std::begin(kLapCounts), std::end(kLapCounts), *v) != std::end(kLapCounts)
+               ? *v
+               : kept;
 }
 }  // namespace
 
@@ -238,8 +252,10 @@ void RaceListScene::fillRow(Row& row, const RaceEntry& race) {
     if (!byTrack()) d().setText(row.firstText, kTrackLabel + race.track);
     d().setText(row.nameText, race.userName);
     d().setText(row.timeText, frontend::minutesSeconds(platform::Value(race.time).numberOr(0)));
-    const int kart = static_cast<int>(platform::Value(race.kart).numberOr(1));
-    d().setSequence(row.kart, std::to_string(std::clamp(kart, 1, 12)));
+    // Clamped before it becomes an int: a record's kart may be any number.
+    const int kart =
+        static_cast<int>(std::clamp(platform::Value(race.kart).numberOr(1), 1.0, 12.0));
+    d().setSequence(row.kart, std::to_string(kart));
     row.kart->hue = race::PaintHue(platform::Value(race.kart), platform::Value(race.paint));
     for (Obj box : {row.first, row.name, row.time}) box->alpha = kFilledBox;
     for (Obj part : {row.firstText, row.nameText, row.timeText, row.kart}) part->alpha = 1;
@@ -275,8 +291,8 @@ void RaceListScene::pick(const Row& row) {
     if (byTrack())
         store("CurrentTrack", rowsTrack_);
     else
-        store({{"NumLapsMulti", numeric(race.laps, number("NumLapsMulti", kDefaultLaps))},
-               {"CurrentTrack", numeric(race.track, number("CurrentTrack", 1))}});
+        store({{"NumLapsMulti", pickedLaps(race.laps, number("NumLapsMulti", kDefaultLaps))},
+               {"CurrentTrack", pickedTrack(race.track, number("CurrentTrack", 1))}});
     go(scene::download);
 }
 

@@ -1,6 +1,8 @@
 #include "online/protocol.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "shell/helpers.h"
 
@@ -67,7 +69,9 @@ int pageCount(const std::vector<RaceEntry>& races) {
     if (races.empty()) return 0;
     double total = platform::parseNumber(races.back().total).value_or(0);
     if (!(total > 0)) return 0;
-    return static_cast<int>(std::ceil(total / kPageSize));
+    // A total beyond any real list still pages only as far as an int row number can count.
+    constexpr double kMostPages = std::numeric_limits<int>::max() / kPageSize;
+    return static_cast<int>(std::min(std::ceil(total / kPageSize), kMostPages));
 }
 
 std::optional<std::vector<std::string>> readRaceFile(const std::string& reply) {

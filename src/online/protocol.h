@@ -64,7 +64,8 @@ struct RaceEntry {
 // Records cut at "/" and fields at ","; a record without its ten fields is dropped. "NAN" and
 // an empty reply are no race at all (an empty list).
 std::vector<RaceEntry> readRaceList(const std::string& reply);
-// Pages of five for the total of the last record (0 without records).
+// Pages of five for the total of the last record (0 without records), at most as many as leave
+// every row number of the last page an int.
 int pageCount(const std::vector<RaceEntry>& races);
 
 // A download reply cut at "," into its pieces, when it is a well-formed race file: samples of

@@ -2,6 +2,7 @@
 
 #include <box2d/box2d.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <unordered_map>
@@ -14,6 +15,12 @@ constexpr double kPi = 3.14159265358979323846;
 constexpr double kDegToRad = kPi / 180.0;
 // Box2D aborts on points closer than this (its linear slop squared test, with margin).
 constexpr double kMinVertexGap = 0.01;
+// Box2D works in float. Far out, float cannot hold a vertex gap the checks here see in double,
+// and sums of coordinates leave its range; the game's worlds are a few thousand units across.
+constexpr double kMaxCoordinate = 1e6;
+// Box2D's own area test runs in float, whose products of coordinates lose about 1e-7 of the
+// polygon's extent squared: a sliver thinner than this margin can pass in double and abort there.
+constexpr double kMinAreaOfExtent = 1e-4;
 constexpr int kVelocityIterations = 1;
 constexpr int kPositionIterations = 1;
 
@@ -23,13 +30,19 @@ double cross(double ax, double ay, double bx, double by) {
 
 }  // namespace
 
-std::string checkPolygon(const std::vector<double>& flat) {
-    if (flat.size() % 2 != 0) return "odd number of coordinates";
-    size_t n = flat.size() / 2;
+std::string checkPolygon(const std::vector<double>& shape) {
+    if (shape.size() % 2 != 0) return "odd number of coordinates";
+    size_t n = shape.size() / 2;
     if (n < 3 || n > b2_maxPolygonVertices)
         return "needs 3 to 8 vertices, has " + std::to_string(n);
-    for (double v : flat)
+    for (double v : shape)
         if (!std::isfinite(v)) return "a coordinate is not a finite number";
+    // The polygon as Box2D will hold it.
+    std::vector<double> flat;
+    for (double v : shape) {
+        if (!(std::fabs(v) <= kMaxCoordinate)) return "a coordinate is beyond a million";
+        flat.push_back(static_cast<float>(v));
+    }
     for (size_t i = 0; i < n; ++i)
         for (size_t j = i + 1; j < n; ++j) {
             double dx = flat[2 * i] - flat[2 * j], dy = flat[2 * i + 1] - flat[2 * j + 1];
@@ -37,18 +50,23 @@ std::string checkPolygon(const std::vector<double>& flat) {
         }
     // Convex with one turning direction, and not flat.
     int sign = 0;
-    double area2 = 0;
+    double area2 = 0, extent2 = 0;
     for (size_t i = 0; i < n; ++i) {
         size_t j = (i + 1) % n, k = (i + 2) % n;
         double c = cross(flat[2 * j] - flat[2 * i], flat[2 * j + 1] - flat[2 * i + 1],
                          flat[2 * k] - flat[2 * j], flat[2 * k + 1] - flat[2 * j + 1]);
-        area2 += cross(flat[2 * i], flat[2 * i + 1], flat[2 * j], flat[2 * j + 1]);
+        // About the first vertex, as Box2D sums it.
+        area2 += cross(flat[2 * i] - flat[0], flat[2 * i + 1] - flat[1], flat[2 * j] - flat[0],
+                       flat[2 * j + 1] - flat[1]);
+        double dx = flat[2 * i] - flat[0], dy = flat[2 * i + 1] - flat[1];
+        extent2 = std::max(extent2, dx * dx + dy * dy);
         if (std::fabs(c) < 1e-9) continue;
         int s = c > 0 ? 1 : -1;
         if (sign != 0 && s != sign) return "not convex";
         sign = s;
     }
-    if (std::fabs(area2) < 1e-6) return "has no area";
+    if (std::fabs(area2) < 1e-6 || std::fabs(area2) < kMinAreaOfExtent * extent2)
+        return "has no area";
     return {};
 }
 

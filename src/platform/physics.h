@@ -59,8 +59,9 @@ struct Collision {
 
 using CollisionListener = std::function<void(const Collision&)>;
 
-// Why a polygon was refused; empty when it is fine.
-std::string checkPolygon(const std::vector<double>& flat);
+// Why a polygon was refused; empty when it is fine. It is judged as Box2D will hold it, in
+// float: coordinates within a million, vertices apart and an area beyond float's rounding.
+std::string checkPolygon(const std::vector<double>& shape);
 
 class Physics {
   public:

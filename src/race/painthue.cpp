@@ -20,6 +20,8 @@ double PaintHue(int kart, int paintJob) {
 double PaintHue(const platform::Value& kart, const platform::Value& paintJob) {
     auto k = kart.toNumber(), j = paintJob.toNumber();
     if (!k || !j || *k != std::floor(*k) || *j != std::floor(*j)) return 0;
+    // Out of range before it becomes an int, which not every number fits.
+    if (*k < 1 || *k > 9 || *j < 1 || *j > 5) return 0;
     return PaintHue(static_cast<int>(*k), static_cast<int>(*j));
 }
 

@@ -219,8 +219,9 @@ void RaceScene::buildKarts() {
     };
     if (kind == RaceKind::Online) {
         // The downloaded race's kart and paint job, as texts from the race list or numbers.
-        int otherCar = static_cast<int>(game.g.OtherCar.numberOr(2));
-        Obj o = opponent(std::clamp(otherCar, 1, 9), 2, kGridSlots[side ? 0 : 1]);
+        // Clamped before it becomes an int: a record's kart may be any number.
+        int otherCar = static_cast<int>(std::clamp(game.g.OtherCar.numberOr(2), 1.0, 9.0));
+        Obj o = opponent(otherCar, 2, kGridSlots[side ? 0 : 1]);
         if (game.g.OtherColor) o->hue = PaintHue(game.g.OtherCar, *game.g.OtherColor);
         if (session == shell::OnlineCreate) o->alpha = 0;
     } else {
