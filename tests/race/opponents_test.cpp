@@ -175,8 +175,7 @@ TEST(DriveModules, ReplayedDrivesFinishSevenLapsFromTheirSlots) {
 // Every committed drive replayed as a single race replays it, three karts at a time: each
 // finishes its seven laps with its box clear of the walls and bridge rails, the karts keep the
 // ladder, and over every triple of distinct karts the loader can draw the three computer karts
-// overlap in under 1% of race frames and never for longer than a second (a little longer on
-// the two tracks whose bends are too tight for two karts abreast; see measure.h).
+// overlap in under 1% of race frames and never for longer than a second.
 TEST(DriveModules, TheComputerKartsKeepTheirLinesApartTheLadderAndClearOfTheWalls) {
     // Each race in a fresh game; no pictures are needed to replay drives.
     struct Host : pathrec::RaceHost {
@@ -206,10 +205,37 @@ TEST(DriveModules, TheComputerKartsKeepTheirLinesApartTheLadderAndClearOfTheWall
         pathrec::OverlapFigures o = pathrec::measureOverlap(traces);
         EXPECT_EQ(o.triples, 336);
         EXPECT_LT(o.share(), pathrec::kMaxOverlapShare) << "track " << t;
-        EXPECT_LE(o.longest, pathrec::maxOverlapFrames(t))
+        EXPECT_LE(o.longest, pathrec::kMaxOverlapFrames)
             << "track " << t << ": karts " << o.worstLongest.karts[0] << ", "
             << o.worstLongest.karts[1] << ", " << o.worstLongest.karts[2];
     }
+}
+
+// What the recorder reads to shorten an overlap: a triple's longest overlap, the slots whose
+// karts were in it, and the frames by which overlaps ran past the limit. Karts stand still, so
+// whoever stands on another kart overlaps it for as long as it stands there.
+TEST(DriveModules, TheOverlapMeasureNamesTheSlotsOfTheLongestOverlapAndItsExcess) {
+    auto standing = [](double x, int frames) {
+        pathrec::Trace t;
+        t.poses.assign(size_t(frames), pathrec::Pose{x, 0, 0});
+        t.finishFrame = frames;
+        return t;
+    };
+    // Kart 1 on slot 2 and kart 2 on slot 4 share a spot for 45 frames; every other kart
+    // stands on a spot of its own, 100 units apart. Only triples holding both overlap.
+    pathrec::TrackTraces traces;
+    for (int s = 0; s < pathrec::kSlots; ++s)
+        for (int k = 0; k < pathrec::kKarts; ++k)
+            traces[size_t(s)][size_t(k)] = standing(100.0 * (s * pathrec::kKarts + k), 45);
+    traces[2][1] = standing(0, 45);  // on kart 1 of slot 2's spot
+    pathrec::OverlapFigures o = pathrec::measureOverlap(traces);
+    EXPECT_EQ(o.longest, 45);
+    EXPECT_EQ(o.worstLongest.karts[0], 1);
+    EXPECT_EQ(o.worstLongest.karts[2], 2);
+    EXPECT_EQ(o.worstLongest.longestSlots, 0b101u);  // slots 2 and 4
+    // The six karts that can stand on slot 3 beside them: six triples, 15 frames past each.
+    EXPECT_EQ(o.excessFrames, 6 * (45 - pathrec::kMaxOverlapFrames));
+    EXPECT_FALSE(o.holds());
 }
 
 TEST(DriveModules, TheLadderRuleNamesTheKartThatBreaksIt) {

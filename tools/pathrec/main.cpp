@@ -5,8 +5,10 @@
 //
 // A track's drives are written to data/paths/track<N>/slot<S>_kart<K>.txt only when all of
 // them hold what the race needs (measure.h): every drive finishes without touching a wall,
-// the karts keep the ladder, and the three computer karts of a race seldom overlap. A track
-// that falls short is refused with the reason and its old drives are left as they were.
+// the karts keep the ladder, and the three computer karts of a race seldom overlap, never for
+// longer than a second (a kart of an overlap that lasts longer is recorded again with its
+// launch a few frames off; see recordTrack). A track that falls short is refused with the
+// reason and its old drives are left as they were.
 //
 // --overlap measures the drives already written; --evaluate drives the yardstick laps.
 #include <unistd.h>
@@ -151,7 +153,7 @@ std::string triple(const pathrec::TripleFigures& t) {
 }
 
 // Everything that keeps a track's drives from being used, one line each; empty when none.
-std::vector<std::string> faults(int track, const pathrec::TrackTraces& traces,
+std::vector<std::string> faults(const pathrec::TrackTraces& traces,
                                 const std::optional<pathrec::OverlapFigures>& overlap) {
     std::vector<std::string> out;
     char why[200];
@@ -173,13 +175,12 @@ std::vector<std::string> faults(int track, const pathrec::TrackTraces& traces,
         }
     if (std::string ladder = pathrec::ladderFault(pathrec::meanLaps(traces)); !ladder.empty())
         out.push_back("the ladder breaks: " + ladder);
-    if (overlap && !overlap->holds(track)) {
+    if (overlap && !overlap->holds()) {
         std::snprintf(why, sizeof why,
                       "the computer karts overlap in %.2f%% of race frames, for up to %s (under "
                       "%.0f%% and at most %s); longest in %s",
                       100 * overlap->share(), seconds(overlap->longest).c_str(),
-                      100 * pathrec::kMaxOverlapShare,
-                      seconds(pathrec::maxOverlapFrames(track)).c_str(),
+                      100 * pathrec::kMaxOverlapShare, seconds(pathrec::kMaxOverlapFrames).c_str(),
                       triple(overlap->worstLongest).c_str());
         out.push_back(why);
     }
@@ -237,7 +238,7 @@ int measure(const std::vector<int>& tracks, const fs::path& folder) {
         auto overlap = pathrec::measureOverlap(traces);
         overlapTable += overlapRow(t, overlap);
         lapTable += lapRow(t, traces);
-        for (const std::string& f : faults(t, traces, overlap)) {
+        for (const std::string& f : faults(traces, overlap)) {
             std::fprintf(stderr, "pathrec: track %d: %s\n", t, f.c_str());
             ++bad;
         }
@@ -249,6 +250,114 @@ int measure(const std::vector<int>& tracks, const fs::path& folder) {
     std::printf("Average lap in seconds, replayed (the mean of the three slots):\n\n%s",
                 lapTable.c_str());
     return bad ? 1 : 0;
+}
+
+// One drive recorded for a track's set: its text when it can be used, else why not, and its
+// row of the report.
+struct Recorded {
+    std::optional<std::string> text;
+    std::string problem, row;
+};
+
+Recorded recordDrive(int track, int slot, int kart, int nudge, const fs::path& work) {
+    const pathrec::Rung& r = pathrec::rung(kart);
+    race::DriverSkill skill = pathrec::driverFor(kart, slot);
+    skill.launchFrames += nudge;
+    Drive d = record(track, slot, kart, {r.engine, r.tyres, r.nitros}, skill, work);
+    Recorded out;
+    char row[160];
+    std::snprintf(row, sizeof row, "| %d | %d | %d | %.1f | %.1f | %zu | %d |\n", track, slot, kart,
+                  d.bestLap, d.finalTime / kLaps, d.text.size(), d.wallHits);
+    out.row = row;
+    std::string who = "slot " + std::to_string(slot) + " kart " + std::to_string(kart);
+    if (!d.finished)
+        out.problem = who + " did not finish when recorded";
+    else if (d.wallHits)
+        out.problem =
+            who + " ran onto a wall " + std::to_string(d.wallHits) + " times when recorded";
+    else
+        out.text = std::move(d.text);
+    return out;
+}
+
+struct TrackRecording {
+    pathrec::TrackDrives drives;
+    std::array<std::array<std::string, kKarts>, kSlots> rows;
+    std::vector<std::string> problems;  // empty when the set can be written
+};
+
+// Two karts that meet a tight bend abreast at the same pace can share it for a moment longer
+// than the overlap rule allows, whatever lines they keep. Where that happens, a kart of that
+// overlap is recorded again with its launch off the grid a frame or a few shorter or longer,
+// which moves it a little against the other along the whole race; a new drive is kept only
+// when it shortens the overlaps past the limit and keeps every other rule. The search is
+// deterministic, so the same inputs still give the same bytes.
+constexpr int kNudges[] = {-1, 1, -2, 2, -3, 3};
+constexpr int kMaxNudge = 6;          // frames off the launch every drive has
+constexpr int kNudgeRecordings = 60;  // per track
+
+TrackRecording recordTrack(int t, const std::vector<int>& slots, const std::vector<int>& karts,
+                           const fs::path& work) {
+    TrackRecording rec;
+    for (int s : slots)
+        for (int k : karts) {
+            Recorded d = recordDrive(t, s, k, 0, work);
+            std::fputs(d.row.c_str(), stdout);
+            rec.rows[size_t(s - 2)][size_t(k - 1)] = d.row;
+            if (d.text)
+                rec.drives[size_t(s - 2)][size_t(k - 1)] = std::move(d.text);
+            else
+                rec.problems.push_back(d.problem);
+        }
+    auto traces = pathrec::replayTrack(t, rec.drives, hostsIn(work));
+    std::optional<pathrec::OverlapFigures> overlap;
+    if (overlapMeasurable(slots, karts)) overlap = pathrec::measureOverlap(traces);
+    std::array<std::array<int, kKarts>, kSlots> nudge{};
+    int budget = kNudgeRecordings;
+    bool othersHold = rec.problems.empty() && faults(traces, std::nullopt).empty();
+    while (othersHold && overlap && overlap->longest > pathrec::kMaxOverlapFrames && budget > 0) {
+        bool better = false;
+        const pathrec::TripleFigures& worst = overlap->worstLongest;
+        for (int s = 0; s < kSlots && !better; ++s) {
+            if (!(worst.longestSlots & (1u << s))) continue;
+            const int k = worst.karts[size_t(s)] - 1;
+            for (int n : kNudges) {
+                const int tryNudge = nudge[size_t(s)][size_t(k)] + n;
+                if (std::abs(tryNudge) > kMaxNudge || budget-- <= 0) continue;
+                Recorded d = recordDrive(t, s + 2, k + 1, tryNudge, work);
+                if (!d.text) continue;
+                pathrec::TrackDrives trial = rec.drives;
+                trial[size_t(s)][size_t(k)] = d.text;
+                auto trialTraces = pathrec::replayTrack(t, trial, hostsIn(work));
+                auto o = pathrec::measureOverlap(trialTraces);
+                if (o.excessFrames >= overlap->excessFrames ||
+                    o.share() >= pathrec::kMaxOverlapShare ||
+                    !faults(trialTraces, std::nullopt).empty())
+                    continue;
+                std::printf(
+                    "track %d: slot %d kart %d recorded again with its launch %d "
+                    "frame(s) %s: overlaps past %s now %ld frames over all triples, "
+                    "down from %ld\n",
+                    t, s + 2, k + 1, std::abs(tryNudge), tryNudge < 0 ? "shorter" : "longer",
+                    seconds(pathrec::kMaxOverlapFrames).c_str(), o.excessFrames,
+                    overlap->excessFrames);
+                nudge[size_t(s)][size_t(k)] = tryNudge;
+                rec.drives = std::move(trial);
+                rec.rows[size_t(s)][size_t(k)] = d.row;
+                traces = std::move(trialTraces);
+                overlap = o;
+                better = true;
+                break;
+            }
+        }
+        if (!better) break;
+    }
+    if (overlap)
+        std::fprintf(
+            stdout, "track %d: the computer karts overlap in %.2f%% of race frames, for up to %s\n",
+            t, 100 * overlap->share(), seconds(overlap->longest).c_str());
+    for (std::string& f : faults(traces, overlap)) rec.problems.push_back(std::move(f));
+    return rec;
 }
 
 }  // namespace
@@ -296,40 +405,11 @@ int main(int argc, char** argv) {
              "|\n|---|---|---|---|---|---|---|\n";
     int refused = 0, unwritten = 0;
     for (int t : tracks) {
-        pathrec::TrackDrives drives;
-        std::vector<std::string> problems;
+        TrackRecording rec = recordTrack(t, slots, karts, work);
         for (int s : slots)
-            for (int k : karts) {
-                const pathrec::Rung& r = pathrec::rung(k);
-                Drive d =
-                    record(t, s, k, {r.engine, r.tyres, r.nitros}, pathrec::driverFor(k, s), work);
-                char row[160];
-                std::snprintf(row, sizeof row, "| %d | %d | %d | %.1f | %.1f | %zu | %d |\n", t, s,
-                              k, d.bestLap, d.finalTime / kLaps, d.text.size(), d.wallHits);
-                table << row;
-                std::fputs(row, stdout);
-                if (!d.finished)
-                    problems.push_back("slot " + std::to_string(s) + " kart " + std::to_string(k) +
-                                       " did not finish when recorded");
-                else if (d.wallHits)
-                    problems.push_back("slot " + std::to_string(s) + " kart " + std::to_string(k) +
-                                       " ran onto a wall " + std::to_string(d.wallHits) +
-                                       " times when recorded");
-                else
-                    drives[size_t(s - 2)][size_t(k - 1)] = std::move(d.text);
-            }
-        auto traces = pathrec::replayTrack(t, drives, hostsIn(work));
-        std::optional<pathrec::OverlapFigures> overlap;
-        if (overlapMeasurable(slots, karts)) {
-            overlap = pathrec::measureOverlap(traces);
-            std::fprintf(stdout,
-                         "track %d: the computer karts overlap in %.2f%% of race frames, "
-                         "for up to %s\n",
-                         t, 100 * overlap->share(), seconds(overlap->longest).c_str());
-        }
-        for (std::string& f : faults(t, traces, overlap)) problems.push_back(std::move(f));
-        if (!problems.empty()) {
-            for (const std::string& p : problems)
+            for (int k : karts) table << rec.rows[size_t(s - 2)][size_t(k - 1)];
+        if (!rec.problems.empty()) {
+            for (const std::string& p : rec.problems)
                 std::fprintf(stderr, "pathrec: track %d not written: %s\n", t, p.c_str());
             ++refused;
             continue;
@@ -340,7 +420,7 @@ int main(int argc, char** argv) {
                 std::error_code ec;
                 fs::create_directories(file.parent_path(), ec);
                 std::ofstream to(file, std::ios::binary);
-                to << *drives[size_t(s - 2)][size_t(k - 1)];
+                to << *rec.drives[size_t(s - 2)][size_t(k - 1)];
                 if (!to.flush()) {
                     std::fprintf(stderr, "pathrec: cannot write %s\n", file.c_str());
                     ++unwritten;

@@ -35,14 +35,9 @@ constexpr int kKarts = 8;
 // The whole-kart box the race gives a computer kart, about its centre at rotation 0.
 constexpr double kKartHalfWidth = 12, kKartHalfLength = 22;
 // What a track's drives must keep to: the three computer karts overlap in under 1% of race
-// frames, and never for longer than a second at a time (1.1 seconds on tracks 3 and 7). Those
-// two tracks' 110-unit bends are tighter than two karts can take side by side: no kart turns
-// faster than about 4.5 degrees a frame, so at speed no line holds inside a radius of about 140,
-// and two karts that meet such a bend abreast share its outer part for up to a quarter turn.
+// frames, and never for longer than a second at a time.
 constexpr double kMaxOverlapShare = 0.01;
-inline int maxOverlapFrames(int track) {
-    return track == 3 || track == 7 ? kFps * 11 / 10 : kFps;
-}
+constexpr int kMaxOverlapFrames = kFps;
 
 // Drive texts of one track by slot 2..4 and kart 1..8 ([slot - 2][kart - 1]); a missing one
 // is left out of every measure.
@@ -242,6 +237,8 @@ inline TrackTraces replayTrack(int track, const TrackDrives& drives, const RaceH
 struct TripleFigures {
     std::array<int, kSlots> karts{};  // on slots 2, 3 and 4
     int frames = 0, overlapFrames = 0, longest = 0;
+    // The slots (bit 0 for slot 2) whose karts overlapped at some time in the longest overlap.
+    unsigned longestSlots = 0;
     double share() const { return frames ? double(overlapFrames) / frames : 0; }
 };
 
@@ -249,11 +246,11 @@ struct OverlapFigures {
     int triples = 0;
     long frames = 0, overlapFrames = 0;
     int longest = 0;  // frames
+    // Over every triple, the frames by which its overlaps ran past kMaxOverlapFrames.
+    long excessFrames = 0;
     TripleFigures worstShare, worstLongest;
     double share() const { return frames ? double(overlapFrames) / double(frames) : 0; }
-    bool holds(int track) const {
-        return share() < kMaxOverlapShare && longest <= maxOverlapFrames(track);
-    }
+    bool holds() const { return share() < kMaxOverlapShare && longest <= kMaxOverlapFrames; }
 };
 
 // Over every ordered triple of distinct karts on slots 2, 3 and 4 (as the loader draws them),
@@ -295,11 +292,25 @@ inline OverlapFigures measureOverlap(const TrackTraces& traces) {
                 TripleFigures t{.karts = {a + 1, b + 1, c + 1}};
                 t.frames = std::max({ta->finishFrame, tb->finishFrame, tc->finishFrame});
                 int run = 0;
-                for (size_t f = 0; f < static_cast<size_t>(t.frames) && f < frames; ++f) {
-                    bool on = bits[0][a][b][f] || bits[1][a][c][f] || bits[2][b][c][f];
-                    run = on ? run + 1 : 0;
-                    t.overlapFrames += on;
-                    t.longest = std::max(t.longest, run);
+                unsigned slots = 0;
+                // One past the last frame closes a run that lasts to the end.
+                for (size_t f = 0; f <= static_cast<size_t>(t.frames) && f <= frames; ++f) {
+                    bool inRace = f < static_cast<size_t>(t.frames) && f < frames;
+                    bool ab = inRace && bits[0][a][b][f], ac = inRace && bits[1][a][c][f],
+                         bc = inRace && bits[2][b][c][f];
+                    if (ab || ac || bc) {
+                        ++run;
+                        ++t.overlapFrames;
+                        slots |= (ab || ac ? 1u : 0u) | (ab || bc ? 2u : 0u) | (ac || bc ? 4u : 0u);
+                        continue;
+                    }
+                    if (run > kMaxOverlapFrames) all.excessFrames += run - kMaxOverlapFrames;
+                    if (run > t.longest) {
+                        t.longest = run;
+                        t.longestSlots = slots;
+                    }
+                    run = 0;
+                    slots = 0;
                 }
                 ++all.triples;
                 all.frames += t.frames;
