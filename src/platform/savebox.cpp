@@ -39,6 +39,21 @@ void syncFolder(const fs::path& folder) {
     }
 }
 
+// The last step of both saves: the written and synced temp file renamed over `file`, the
+// rename made durable. When an earlier step failed (`ok` false) or the rename does, says why,
+// removes the temp file and leaves `file` as it was.
+bool replaceWith(const fs::path& temp, const fs::path& file, bool ok) {
+    ok = ok && ::rename(temp.c_str(), file.c_str()) == 0;
+    if (!ok) {
+        std::fprintf(stderr, "brimble: could not save %s: %s\n", file.c_str(),
+                     std::strerror(errno));
+        ::unlink(temp.c_str());
+        return false;
+    }
+    syncFolder(file.parent_path());
+    return true;
+}
+
 }  // namespace
 
 void keepAside(const fs::path& file) {
@@ -82,30 +97,14 @@ bool writeFileAtomically(const fs::path& file, const std::string& data) {
     int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     bool ok = fd >= 0 && writeAll(fd, data) && ::fsync(fd) == 0;
     if (fd >= 0) ok = (::close(fd) == 0) && ok;
-    ok = ok && ::rename(tmp.c_str(), file.c_str()) == 0;
-    if (!ok) {
-        std::fprintf(stderr, "brimble: could not save %s: %s\n", file.c_str(),
-                     std::strerror(errno));
-        ::unlink(tmp.c_str());
-        return false;
-    }
-    syncFolder(file.parent_path());
-    return true;
+    return replaceWith(tmp, file, ok);
 }
 
 bool moveIntoPlace(const fs::path& temp, const fs::path& file) {
     int fd = ::open(temp.c_str(), O_RDONLY | O_CLOEXEC);
     bool ok = fd >= 0 && ::fsync(fd) == 0;
     if (fd >= 0) ::close(fd);
-    ok = ok && ::rename(temp.c_str(), file.c_str()) == 0;
-    if (!ok) {
-        std::fprintf(stderr, "brimble: could not save %s: %s\n", file.c_str(),
-                     std::strerror(errno));
-        ::unlink(temp.c_str());
-        return false;
-    }
-    syncFolder(file.parent_path());
-    return true;
+    return replaceWith(temp, file, ok);
 }
 
 namespace {
