@@ -1,12 +1,8 @@
 #include "headless.h"
 
-#include <sndfile.h>
-
-#include <cmath>
-#include <vector>
-
 #include "registry.h"
 #include "shell/startup.h"
+#include "support/testsounds.h"
 
 namespace brimble::fuzz {
 
@@ -15,25 +11,7 @@ namespace fs = std::filesystem;
 const fs::path& soundFolder() {
     static const fs::path folder = [] {
         fs::path dir = freshFolder("sounds");
-        constexpr int kRate = 22050;
-        for (const char* name :
-             {"engine.wav", "enginestart.mp3", "music.wav", "skid.mp3", "crash.mp3", "highbeep.mp3",
-              "lowbeep.mp3", "beep.mp3", "caching.mp3"}) {
-            // WAV content whatever the name: the decoder goes by the content.
-            SF_INFO info{.frames = 0,
-                         .samplerate = kRate,
-                         .channels = 1,
-                         .format = SF_FORMAT_WAV | SF_FORMAT_PCM_16,
-                         .sections = 0,
-                         .seekable = 0};
-            SNDFILE* f = sf_open((dir / name).c_str(), SFM_WRITE, &info);
-            check(f != nullptr);
-            std::vector<short> tone(kRate / 4);
-            for (size_t i = 0; i < tone.size(); ++i)
-                tone[i] = static_cast<short>(8000 * std::sin(static_cast<double>(i) * 0.05));
-            sf_write_short(f, tone.data(), static_cast<sf_count_t>(tone.size()));
-            sf_close(f);
-        }
+        test::writeTestSounds(dir);
         return dir;
     }();
     return folder;

@@ -1,20 +1,13 @@
 // What the race lists and the race make of list records no real server sends: karts, paint
 // jobs, totals, tracks and lap counts beyond every range. The real server never answers so, so
 // a server of the test's own answers every request with one fixed reply.
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
-#include <atomic>
-#include <cstdlib>
 #include <string>
-#include <thread>
 
 #include "race/game.h"
 #include "shell/scenenames.h"
+#include "support/stubserver.h"
 #include "support/testgame.h"
 
 namespace brimble::online {
@@ -23,62 +16,13 @@ namespace {
 using platform::Obj;
 
 // Answers every request with `list`, and a race's download with a short well-formed race.
-class FixedServer {
+class FixedServer : public test::StubServer {
   public:
-    explicit FixedServer(std::string list) : list_(std::move(list)) {
-        fd_ = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t n = sizeof a;
-        bind(fd_, reinterpret_cast<sockaddr*>(&a), n);
-        listen(fd_, 8);
-        getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &n);
-        port_ = ntohs(a.sin_port);
-        thread_ = std::thread([this] { serve(); });
-    }
-    ~FixedServer() {
-        stop_ = true;
-        thread_.join();
-        close(fd_);
-    }
-    std::string url() const { return "http://127.0.0.1:" + std::to_string(port_); }
-
-  private:
-    void serve() {
-        while (!stop_) {
-            pollfd p{fd_, POLLIN, 0};
-            if (poll(&p, 1, 20) <= 0) continue;
-            int c = accept(fd_, nullptr, nullptr);
-            if (c < 0) continue;
-            // The head, then the body its Content-Length names, so the client sees no reset.
-            std::string request;
-            char buf[1024];
-            size_t want = std::string::npos;
-            while (request.size() < want) {
-                ssize_t got = read(c, buf, sizeof buf);
-                if (got <= 0) break;
-                request.append(buf, static_cast<size_t>(got));
-                size_t head = request.find("\r\n\r\n");
-                if (want == std::string::npos && head != std::string::npos) {
-                    size_t at = request.find("Content-Length: ");
-                    size_t length = at < head ? std::strtoul(&request[at + 16], nullptr, 10) : 0;
-                    want = head + 4 + length;
-                }
-            }
-            bool download = request.find("/trivane/download.php") != std::string::npos;
-            std::string body = download ? "0,0,270,0,-1.5,0,270,3,/" : list_;
-            std::string reply =
-                "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) +
-                "\r\nConnection: close\r\n\r\n" + body;
-            (void)!write(c, reply.data(), reply.size());
-            close(c);
-        }
-    }
-    std::string list_;
-    int fd_ = -1, port_ = 0;
-    std::thread thread_;
-    std::atomic<bool> stop_{false};
+    explicit FixedServer(std::string list)
+        : StubServer([list = std::move(list)](const std::string& request) {
+              bool download = request.find("/trivane/download.php") != std::string::npos;
+              return Reply{.body = download ? "0,0,270,0,-1.5,0,270,3,/" : list};
+          }) {}
 };
 
 // One race record: id 1, 80.5 s, side 1, by "Big".

@@ -3,84 +3,34 @@
 // the wheel and dragging scroll within the page, the popup goes with its scene, and what it
 // shows reaches the screen.
 #include <SDL_image.h>
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <fstream>
 #include <iterator>
 #include <map>
-#include <thread>
 
 #include "shell/scenenames.h"
 #include "support/localserver.h"
+#include "support/stubserver.h"
 
 namespace brimble::platform {
 namespace {
 
 // A small web server for what the game server does not serve: fixed answers by path, 404
-// for the rest, one connection at a time.
-class PageServer {
+// for the rest.
+class PageServer : public test::StubServer {
   public:
     struct Answer {
         std::string type, body;
     };
-    explicit PageServer(std::map<std::string, Answer> pages) : pages_(std::move(pages)) {
-        fd_ = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t n = sizeof a;
-        bind(fd_, reinterpret_cast<sockaddr*>(&a), n);
-        listen(fd_, 8);
-        getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &n);
-        port_ = ntohs(a.sin_port);
-        thread_ = std::thread([this] { serve(); });
-    }
-    ~PageServer() {
-        stop_ = true;
-        thread_.join();
-        close(fd_);
-    }
-    std::string url(const std::string& path) const {
-        return "http://127.0.0.1:" + std::to_string(port_) + path;
-    }
-
-  private:
-    void serve() {
-        while (!stop_) {
-            pollfd p{fd_, POLLIN, 0};
-            if (poll(&p, 1, 20) <= 0) continue;
-            int c = accept(fd_, nullptr, nullptr);
-            if (c < 0) continue;
-            std::string request;
-            char buf[1024];
-            while (request.find("\r\n\r\n") == std::string::npos) {
-                ssize_t got = read(c, buf, sizeof buf);
-                if (got <= 0) break;
-                request.append(buf, static_cast<size_t>(got));
-            }
-            size_t from = request.find(' ') + 1;
-            std::string path = request.substr(from, request.find(' ', from) - from);
-            auto it = pages_.find(path);
-            std::string status = it == pages_.end() ? "404 Not Found" : "200 OK";
-            Answer a = it == pages_.end() ? Answer{"text/plain", "no"} : it->second;
-            std::string reply = "HTTP/1.1 " + status + "\r\nContent-Type: " + a.type +
-                                "\r\nContent-Length: " + std::to_string(a.body.size()) +
-                                "\r\nConnection: close\r\n\r\n" + a.body;
-            (void)!write(c, reply.data(), reply.size());
-            close(c);
-        }
-    }
-    std::map<std::string, Answer> pages_;
-    int fd_ = -1, port_ = 0;
-    std::atomic<bool> stop_{false};
-    std::thread thread_;
+    explicit PageServer(std::map<std::string, Answer> pages)
+        : StubServer([pages = std::move(pages)](const std::string& request) {
+              auto it = pages.find(pathOf(request));
+              if (it == pages.end())
+                  return Reply{.status = "404 Not Found", .type = "text/plain", .body = "no"};
+              return Reply{.type = it->second.type, .body = it->second.body};
+          }) {}
 };
 
 constexpr double kX = 80, kY = 0, kW = 400, kH = 320;  // where the more-games screen puts it

@@ -29,14 +29,7 @@ constexpr auto kWatchdog = 30s;
 
 class DatabaseTest : public ::testing::TestWithParam<Backend> {
   protected:
-    void SetUp() override {
-        std::string skip;
-        scratch_ = ScratchDatabase::make(GetParam(), skip);
-        if (!scratch_) {
-            if (GetParam() == Backend::postgresql && std::getenv("BRIMBLE_TEST_PG")) FAIL() << skip;
-            GTEST_SKIP() << skip;
-        }
-    }
+    void SetUp() override { ScratchDatabase::makeOrSkip(GetParam(), scratch_); }
 
     // A bare connection, for setting up a database as an older or newer server left it.
     std::unique_ptr<Connection> connect() {

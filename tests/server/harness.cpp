@@ -1,5 +1,6 @@
 #include "harness.h"
 
+#include <gtest/gtest.h>
 #include <httplib.h>
 #include <libpq-fe.h>
 #include <unistd.h>
@@ -53,6 +54,14 @@ std::string backendName(Backend backend) {
 
 void PrintTo(Backend backend, std::ostream* out) {
     *out << backendName(backend);
+}
+
+void ScratchDatabase::makeOrSkip(Backend backend, std::unique_ptr<ScratchDatabase>& db) {
+    std::string skip;
+    db = make(backend, skip);
+    if (db) return;
+    if (backend == Backend::postgresql && std::getenv("BRIMBLE_TEST_PG")) FAIL() << skip;
+    GTEST_SKIP() << skip;
 }
 
 std::unique_ptr<ScratchDatabase> ScratchDatabase::make(Backend backend, std::string& skip) {

@@ -30,6 +30,9 @@ class ScratchDatabase {
   public:
     // Empty with `skip` set when the backend is not available here.
     static std::unique_ptr<ScratchDatabase> make(Backend backend, std::string& skip);
+    // For a fixture's SetUp: `db` made, or left empty with the test skipped, or failed when
+    // BRIMBLE_TEST_PG asks for PostgreSQL and it cannot be had. SetUp returns when `db` is empty.
+    static void makeOrSkip(Backend backend, std::unique_ptr<ScratchDatabase>& db);
     ~ScratchDatabase();
 
     const std::string& address() const { return address_; }

@@ -4,7 +4,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 #include <utility>
 #include <vector>
@@ -131,14 +130,7 @@ std::string raceOf(const std::string& account, int raceNumber) {
 
 class NameServerTest : public ::testing::TestWithParam<Backend> {
   protected:
-    void SetUp() override {
-        std::string skip;
-        db_ = ScratchDatabase::make(GetParam(), skip);
-        if (!db_) {
-            if (GetParam() == Backend::postgresql && std::getenv("BRIMBLE_TEST_PG")) FAIL() << skip;
-            GTEST_SKIP() << skip;
-        }
-    }
+    void SetUp() override { ScratchDatabase::makeOrSkip(GetParam(), db_); }
 
     void start() {
         ServerConfig config{.port = 0, .database = db_->address(), .workers = 4};

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cstdlib>
 #include <regex>
 #include <set>
 
@@ -26,12 +25,8 @@ struct NewAccount {
 class GameServerTest : public ::testing::TestWithParam<Backend> {
   protected:
     void SetUp() override {
-        std::string skip;
-        db_ = ScratchDatabase::make(GetParam(), skip);
-        if (!db_) {
-            if (GetParam() == Backend::postgresql && std::getenv("BRIMBLE_TEST_PG")) FAIL() << skip;
-            GTEST_SKIP() << skip;
-        }
+        ScratchDatabase::makeOrSkip(GetParam(), db_);
+        if (!db_) return;
         start();
     }
 

@@ -11,6 +11,7 @@
 #include "platform/driver.h"
 #include "platform/platform.h"
 #include "shell/game.h"
+#include "support/testsounds.h"
 
 namespace brimble::test {
 
@@ -35,9 +36,6 @@ struct TestGameOptions {
     // pictures), so sound tests do not depend on the generated assets.
     bool testSounds = false;
 };
-
-// Writes one short tone under each of the game's sound names into dir.
-void writeTestSounds(const std::filesystem::path& dir);
 
 class TestGame {
   public:

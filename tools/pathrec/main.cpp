@@ -317,7 +317,7 @@ TrackRecording recordTrack(int t, const std::vector<int>& slots, const std::vect
     bool othersHold = rec.problems.empty() && faults(traces, std::nullopt).empty();
     while (othersHold && overlap && overlap->longest > pathrec::kMaxOverlapFrames && budget > 0) {
         bool better = false;
-        const pathrec::TripleFigures& worst = overlap->worstLongest;
+        const pathrec::TripleFigures worst = overlap->worstLongest;  // overlap changes below
         for (int s = 0; s < kSlots && !better; ++s) {
             if (!(worst.longestSlots & (1u << s))) continue;
             const int k = worst.karts[size_t(s)] - 1;
